@@ -1,0 +1,175 @@
+#include "Buttons.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+QImage WithTransparentGround(const QImage& source) {
+    if (source.isNull()) {
+        return {};
+    }
+    QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const QRgb ground = image.pixel(0, image.height() - 1) | 0xFF000000u;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] | 0xFF000000u) == ground) {
+                line[x] = 0;
+            }
+        }
+    }
+    return image;
+}
+
+void DrawFrame(QPainter& painter, const QRect& area, TColor topLeft, TColor bottomRight) {
+    const int right = area.left() + area.width() - 1;
+    const int bottom = area.top() + area.height() - 1;
+    painter.setPen(ToQColor(topLeft));
+    painter.drawLine(area.left(), area.top(), right, area.top());
+    painter.drawLine(area.left(), area.top(), area.left(), bottom);
+    painter.setPen(ToQColor(bottomRight));
+    painter.drawLine(area.left(), bottom, right, bottom);
+    painter.drawLine(right, area.top(), right, bottom);
+}
+
+} // namespace
+
+TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
+    glyph.OnChange = [this] { PrepareGlyph(); };
+    SetBounds(0, 0, 23, 22);
+}
+
+void TSpeedButton::SetGlyph(const TPicture* value) {
+    if (value) {
+        glyph.Assign(*value);
+    }
+}
+
+void TSpeedButton::LoadGlyph(const QString& resourcePath) {
+    glyph.LoadFromResource(resourcePath);
+    if (glyph.Height() > 0 && glyph.Width() % glyph.Height() == 0) {
+        const int count = glyph.Width() / glyph.Height();
+        if (count >= 1 && count <= 4) {
+            SetNumGlyphs(count);
+        }
+    }
+}
+
+void TSpeedButton::SetNumGlyphs(int value) {
+    numGlyphs = std::clamp(value, 1, 4);
+    Invalidate();
+}
+
+void TSpeedButton::SetFlat(bool value) {
+    flat = value;
+    Invalidate();
+}
+
+void TSpeedButton::SetSpacing(int value) {
+    spacing = value;
+    Invalidate();
+}
+
+void TSpeedButton::PrepareGlyph() {
+    transparentGlyph = WithTransparentGround(glyph.Image());
+    transparentGlyph2x = WithTransparentGround(glyph.Image2x());
+    Invalidate();
+}
+
+void TSpeedButton::Paint(QPainter& painter) {
+    const bool pressedLook = down && pointerInside;
+    const QRect area(0, 0, Width(), Height());
+    if (!flat) {
+        painter.fillRect(area, ToQColor(clBtnFace));
+        if (pressedLook) {
+            DrawFrame(painter, area, cl3DDkShadow, clBtnHighlight);
+            DrawFrame(painter, area.adjusted(1, 1, -1, -1), clBtnShadow, clBtnFace);
+        } else {
+            DrawFrame(painter, area, clBtnHighlight, cl3DDkShadow);
+            DrawFrame(painter, area.adjusted(1, 1, -1, -1), clBtnFace, clBtnShadow);
+        }
+    } else if (Enabled() && (pressedLook || MouseInControl())) {
+        if (pressedLook) {
+            DrawFrame(painter, area, clBtnShadow, clBtnHighlight);
+        } else {
+            DrawFrame(painter, area, clBtnHighlight, clBtnShadow);
+        }
+    }
+
+    // Image 0 is up, 1 disabled, 2 pressed; a glyph without that image shows image 0.
+    int index = !Enabled() ? 1 : (pressedLook ? 2 : 0);
+    if (index >= numGlyphs) {
+        index = 0;
+    }
+    const int glyphWidth = transparentGlyph.isNull() ? 0 : transparentGlyph.width() / numGlyphs;
+    const int glyphHeight = transparentGlyph.height();
+    const QString text = Caption().ToQString();
+    const QFont font = Font()->ToQFont();
+    const QFontMetrics metrics(font);
+    const int textWidth = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
+    const int gap = glyphWidth > 0 && textWidth > 0 ? spacing : 0;
+    const int total = glyphWidth + gap + textWidth;
+    const int offset = pressedLook ? 1 : 0;
+    const int left = (Width() - total + 1) / 2 + offset;
+
+    if (glyphWidth > 0) {
+        const int top = (Height() - glyphHeight + 1) / 2 + offset;
+        const QRect target(left, top, glyphWidth, glyphHeight);
+        const bool sharp = !transparentGlyph2x.isNull() && painter.device()->devicePixelRatioF() > 1.25;
+        const QImage& source = sharp ? transparentGlyph2x : transparentGlyph;
+        const int scale = sharp ? 2 : 1;
+        painter.drawImage(target, source,
+                          QRect(index * glyphWidth * scale, 0, glyphWidth * scale, glyphHeight * scale));
+    }
+    if (textWidth > 0) {
+        painter.setFont(font);
+        painter.setPen(ToQColor(Enabled() ? Font()->Color() : clBtnShadow));
+        const int baseline = (Height() - (metrics.ascent() + metrics.descent()) + 1) / 2 + metrics.ascent();
+        painter.drawText(QPoint(left + glyphWidth + gap, baseline + offset), text);
+    }
+}
+
+void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft) {
+        down = true;
+        pointerInside = true;
+        Invalidate();
+    }
+    TControl::MouseDown(button, shift, x, y);
+}
+
+void TSpeedButton::MouseMove(TShiftState shift, int x, int y) {
+    const bool inside = QRect(0, 0, Width(), Height()).contains(x, y);
+    if (down && inside != pointerInside) {
+        pointerInside = inside;
+        Invalidate();
+    }
+    TControl::MouseMove(shift, x, y);
+}
+
+void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    const bool click = button == mbLeft && down && QRect(0, 0, Width(), Height()).contains(x, y);
+    if (button == mbLeft) {
+        down = false;
+        Invalidate();
+    }
+    TControl::MouseUp(button, shift, x, y);
+    if (click) {
+        Click();
+    }
+}
+
+void TSpeedButton::MouseEnter() {
+    TGraphicControl::MouseEnter();
+    if (flat) {
+        Invalidate();
+    }
+}
+
+void TSpeedButton::MouseLeave() {
+    TGraphicControl::MouseLeave();
+    if (flat) {
+        Invalidate();
+    }
+}

@@ -1,0 +1,664 @@
+#include "Controls.h"
+
+#include "Widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+    TShiftState shift = 0;
+    if (modifiers & Qt::ShiftModifier) {
+        shift |= ssShift;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        shift |= ssCtrl;
+    }
+    if (modifiers & Qt::AltModifier) {
+        shift |= ssAlt;
+    }
+    if (buttons & Qt::LeftButton) {
+        shift |= ssLeft;
+    }
+    if (buttons & Qt::RightButton) {
+        shift |= ssRight;
+    }
+    if (buttons & Qt::MiddleButton) {
+        shift |= ssMiddle;
+    }
+    return shift;
+}
+
+TMouseButton ButtonOf(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
+    }
+}
+
+// Rounds like the Windows MulDiv, which anchoring of centred controls is defined by.
+int MulDiv(int number, int numerator, int denominator) {
+    if (denominator == 0) {
+        return number;
+    }
+    const long long product = static_cast<long long>(number) * numerator;
+    const long long half = denominator / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+}
+
+Qt::CursorShape ToQtCursor(TCursor cursor) {
+    switch (cursor) {
+    case crHandPoint:
+        return Qt::PointingHandCursor;
+    case crIBeam:
+        return Qt::IBeamCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+} // namespace
+
+// ---- TComponent ----
+
+TComponent::TComponent(TComponent* owner) : owner(owner) {
+    if (owner) {
+        owner->components.push_back(this);
+    }
+}
+
+TComponent::~TComponent() {
+    DestroyComponents();
+    if (owner) {
+        auto& siblings = owner->components;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+}
+
+void TComponent::DestroyComponents() {
+    while (!components.empty()) {
+        delete components.back(); // its destructor takes it out of the list
+    }
+}
+
+// ---- TControl ----
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+    font.OnChange = [this] {
+        parentFont = false;
+        FontChanged();
+    };
+}
+
+TControl::~TControl() {
+    font.OnChange = nullptr;
+    if (parent) {
+        parent->RemoveControl(this);
+    }
+}
+
+void TControl::SetParent(TWinControl* value) {
+    if (value == parent) {
+        return;
+    }
+    if (parent) {
+        parent->RemoveControl(this);
+    }
+    parent = value;
+    if (parent) {
+        parent->InsertControl(this);
+        if (parentFont) {
+            ParentFontChanged();
+        }
+        if (parentColor) {
+            ParentColorChanged();
+        }
+        if (align != alNone) {
+            parent->AlignControls();
+        }
+    }
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    SetBoundsInternal(QRect(left, top, std::max(0, width), std::max(0, height)), true);
+    if (align != alNone && parent) {
+        parent->AlignControls();
+    }
+}
+
+void TControl::SetBoundsInternal(const QRect& value, bool updateAnchorRules) {
+    if (updateAnchorRules && parent) {
+        anchorBounds = value;
+        anchorParentSize = QSize(parent->ClientWidth(), parent->ClientHeight());
+        anchorRulesValid = true;
+    }
+    if (value == bounds) {
+        return;
+    }
+    const QRect old = bounds;
+    bounds = value;
+    BoundsChanged(old);
+    if (parent) {
+        parent->ChildBoundsChanged(this, old);
+    }
+}
+
+void TControl::BoundsChanged(const QRect& old) {
+    if (parent && parent->Widget()) {
+        const QPoint origin = parent->ClientOrigin();
+        parent->Widget()->update(old.translated(origin));
+        parent->Widget()->update(bounds.translated(origin));
+    }
+}
+
+bool TControl::Showing() const {
+    for (const TControl* control = this; control; control = control->parent) {
+        if (!control->visible) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TControl::SetVisible(bool value) {
+    if (visible == value) {
+        return;
+    }
+    visible = value;
+    VisibleChanged();
+    if (parent) {
+        if (parent->Widget()) {
+            parent->Widget()->update(bounds.translated(parent->ClientOrigin()));
+        }
+        if (align != alNone) {
+            parent->AlignControls();
+        }
+        parent->ChildrenChanged();
+    }
+}
+
+void TControl::SetEnabled(bool value) {
+    if (enabled != value) {
+        enabled = value;
+        EnabledChanged();
+    }
+}
+
+void TControl::SetAlign(TAlign value) {
+    if (align == value) {
+        return;
+    }
+    align = value;
+    if (parent) {
+        parent->AlignControls();
+    }
+}
+
+void TControl::SetAnchors(TAnchors value) {
+    anchors = value;
+    if (parent) {
+        anchorBounds = bounds;
+        anchorParentSize = QSize(parent->ClientWidth(), parent->ClientHeight());
+        anchorRulesValid = true;
+    }
+}
+
+void TControl::SetCursor(TCursor value) { cursor = value; }
+
+TColor TControl::Color() const { return parentColor && parent ? parent->Color() : color; }
+
+void TControl::SetColor(TColor value) {
+    const bool changed = parentColor || color != value;
+    color = value;
+    parentColor = false;
+    if (changed) {
+        ColorChanged();
+    }
+}
+
+void TControl::SetParentColor(bool value) {
+    if (parentColor != value) {
+        parentColor = value;
+        ColorChanged();
+    }
+}
+
+void TControl::ParentColorChanged() {
+    if (parentColor) {
+        ColorChanged();
+    }
+}
+
+void TControl::SetFont(const TFont* value) {
+    if (value) {
+        font.Assign(*value); // marks the font as the control's own
+    }
+}
+
+void TControl::SetParentFont(bool value) {
+    parentFont = value;
+    if (parentFont) {
+        ParentFontChanged();
+    }
+}
+
+void TControl::ParentFontChanged() {
+    if (parentFont && parent) {
+        auto hook = std::move(font.OnChange);
+        font.OnChange = nullptr;
+        font.Assign(*parent->Font());
+        font.OnChange = std::move(hook);
+        FontChanged();
+    }
+}
+
+void TControl::SetCaption(const String& value) {
+    if (caption != value) {
+        caption = value;
+        CaptionChanged();
+    }
+}
+
+void TControl::Invalidate() {
+    if (parent && parent->Widget() && visible) {
+        parent->Widget()->update(bounds.translated(parent->ClientOrigin()));
+    }
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseDown) {
+        Dispatch([&] { OnMouseDown(this, button, shift, x, y); });
+    }
+}
+
+void TControl::MouseMove(TShiftState, int, int) {}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseUp) {
+        Dispatch([&] { OnMouseUp(this, button, shift, x, y); });
+    }
+}
+
+void TControl::Click() {
+    if (OnClick) {
+        Dispatch([&] { OnClick(this); });
+    }
+}
+
+// ---- TGraphicControl ----
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) { SetParentColor(true); }
+
+TGraphicControl::~TGraphicControl() = default;
+
+void TGraphicControl::MouseEnter() { mouseInControl = true; }
+
+void TGraphicControl::MouseLeave() { mouseInControl = false; }
+
+// ---- TWinControl ----
+
+TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner), widget(widget) {
+    if (auto* controlWidget = dynamic_cast<ControlWidget*>(widget)) {
+        controlWidget->Attach(this);
+    }
+    widget->hide();
+}
+
+TWinControl::~TWinControl() {
+    // Children first, newest first, then whatever else this control owns, while the widget exists.
+    while (!controls.empty()) {
+        delete controls.back();
+    }
+    DestroyComponents();
+    if (auto* controlWidget = dynamic_cast<ControlWidget*>(widget)) {
+        controlWidget->Attach(nullptr);
+    }
+    delete widget;
+    widget = nullptr;
+}
+
+void TWinControl::SetParent(TWinControl* value) {
+    if (value == Parent()) {
+        return;
+    }
+    widget->setParent(value ? value->widget : nullptr);
+    TControl::SetParent(value);
+    if (value) {
+        widget->setGeometry(BoundsRect().translated(value->ClientOrigin()));
+        widget->setVisible(Visible());
+    }
+}
+
+void TWinControl::SetVisible(bool value) {
+    TControl::SetVisible(value);
+    if (Parent()) {
+        widget->setVisible(value);
+    }
+}
+
+void TWinControl::SetEnabled(bool value) {
+    TControl::SetEnabled(value);
+    widget->setEnabled(value);
+}
+
+void TWinControl::SetCursor(TCursor value) {
+    TControl::SetCursor(value);
+    widget->setCursor(ToQtCursor(value));
+}
+
+void TWinControl::Invalidate() { widget->update(); }
+
+void TWinControl::SetTabOrder(int value) {
+    tabOrder = value;
+    if (Parent()) {
+        Parent()->ApplyTabOrder();
+    }
+}
+
+void TWinControl::SetTabStop(bool value) {
+    tabStop = value;
+    widget->setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void TWinControl::ApplyTabOrder() {
+    std::vector<TWinControl*> ordered;
+    for (TControl* control : controls) {
+        if (auto* windowed = dynamic_cast<TWinControl*>(control); windowed && windowed->tabOrder >= 0) {
+            ordered.push_back(windowed);
+        }
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](TWinControl* a, TWinControl* b) { return a->tabOrder < b->tabOrder; });
+    for (std::size_t i = 1; i < ordered.size(); ++i) {
+        QWidget::setTabOrder(ordered[i - 1]->widget, ordered[i]->widget);
+    }
+}
+
+void TWinControl::SetFocus() { widget->setFocus(Qt::OtherFocusReason); }
+
+bool TWinControl::Focused() const { return widget->hasFocus(); }
+
+void TWinControl::BoundsChanged(const QRect& old) {
+    if (Parent()) {
+        widget->setGeometry(BoundsRect().translated(Parent()->ClientOrigin()));
+    } else if (widget->isWindow()) {
+        widget->setGeometry(BoundsRect());
+    }
+    if (old.size() != BoundsRect().size()) {
+        ClientSizeChanged();
+    }
+}
+
+void TWinControl::FontChanged() {
+    for (TControl* control : controls) {
+        control->ParentFontChanged();
+    }
+    Invalidate();
+}
+
+void TWinControl::ColorChanged() {
+    for (TControl* control : controls) {
+        control->ParentColorChanged();
+    }
+    Invalidate();
+}
+
+void TWinControl::InsertControl(TControl* control) {
+    controls.push_back(control);
+    if (control->IsWindowed()) {
+        RestackWindows();
+    } else {
+        control->Invalidate();
+    }
+    ChildrenChanged();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+    if (pressed == control) {
+        pressed = nullptr;
+    }
+    if (hovered == control) {
+        hovered = nullptr;
+    }
+    controls.erase(std::remove(controls.begin(), controls.end(), control), controls.end());
+    if (!control->IsWindowed() && widget) {
+        widget->update(control->BoundsRect().translated(ClientOrigin()));
+    }
+    if (control->Align() != alNone) {
+        AlignControls();
+    }
+    ChildrenChanged();
+}
+
+void TWinControl::RestackWindows() {
+    // Windowed children stack in creation order, later ones above.
+    for (TControl* control : controls) {
+        if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
+            windowed->widget->raise();
+        }
+    }
+}
+
+void TWinControl::ChildBoundsChanged(TControl*, const QRect&) { ChildrenChanged(); }
+
+QRect TWinControl::AlignRect() const { return QRect(0, 0, ClientWidth(), ClientHeight()); }
+
+void TWinControl::AlignControls() {
+    if (aligning) {
+        return;
+    }
+    aligning = true;
+    const QRect area = AlignRect();
+    int left = area.left();
+    int top = area.top();
+    int right = area.left() + area.width();
+    int bottom = area.top() + area.height();
+    for (TAlign kind : {alTop, alBottom, alLeft, alRight, alClient}) {
+        for (TControl* control : controls) {
+            if (control->align != kind || !control->visible) {
+                continue;
+            }
+            const int w = control->Width();
+            const int h = control->Height();
+            QRect placed;
+            switch (kind) {
+            case alTop:
+                placed = QRect(left, top, right - left, h);
+                top += h;
+                break;
+            case alBottom:
+                placed = QRect(left, bottom - h, right - left, h);
+                bottom -= h;
+                break;
+            case alLeft:
+                placed = QRect(left, top, w, bottom - top);
+                left += w;
+                break;
+            case alRight:
+                placed = QRect(right - w, top, w, bottom - top);
+                right -= w;
+                break;
+            default:
+                placed = QRect(left, top, right - left, bottom - top);
+                break;
+            }
+            placed.setWidth(std::max(0, placed.width()));
+            placed.setHeight(std::max(0, placed.height()));
+            control->SetBoundsInternal(placed, false);
+        }
+    }
+    const QSize client(ClientWidth(), ClientHeight());
+    for (TControl* control : controls) {
+        if (control->align != alNone || !control->anchorRulesValid) {
+            continue;
+        }
+        const QRect& origin = control->anchorBounds;
+        const QSize& was = control->anchorParentSize;
+        const TAnchors anchors = control->anchors;
+        auto axis = [](bool nearAnchor, bool farAnchor, int position, int size, int oldExtent, int newExtent,
+                       int& outPosition, int& outSize) {
+            outPosition = position;
+            outSize = size;
+            if (nearAnchor && farAnchor) {
+                outSize = std::max(0, size + newExtent - oldExtent);
+            } else if (farAnchor) {
+                outPosition = position + newExtent - oldExtent;
+            } else if (!nearAnchor) {
+                outPosition = MulDiv(position + size / 2, newExtent, oldExtent) - size / 2;
+            }
+        };
+        int x = 0;
+        int y = 0;
+        int w = 0;
+        int h = 0;
+        axis(anchors & akLeft, anchors & akRight, origin.x(), origin.width(), was.width(), client.width(), x, w);
+        axis(anchors & akTop, anchors & akBottom, origin.y(), origin.height(), was.height(), client.height(), y,
+             h);
+        control->SetBoundsInternal(QRect(x, y, w, h), false);
+    }
+    aligning = false;
+}
+
+void TWinControl::PaintWindow(QPainter& painter, const QRect& dirty) {
+    painter.fillRect(dirty, ToQColor(Color()));
+    const QPoint origin = ClientOrigin();
+    for (TControl* control : controls) {
+        auto* graphic = dynamic_cast<TGraphicControl*>(control);
+        if (!graphic || !graphic->Visible()) {
+            continue;
+        }
+        const QRect area = graphic->BoundsRect().translated(origin);
+        if (!area.intersects(dirty) || area.isEmpty()) {
+            continue;
+        }
+        painter.save();
+        painter.setClipRect(area.intersected(dirty));
+        painter.translate(area.topLeft());
+        graphic->Paint(painter);
+        painter.restore();
+    }
+}
+
+TGraphicControl* TWinControl::GraphicControlAt(const QPoint& point) const {
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        auto* graphic = dynamic_cast<TGraphicControl*>(*it);
+        if (graphic && graphic->Visible() && graphic->BoundsRect().contains(point)) {
+            return graphic;
+        }
+    }
+    return nullptr;
+}
+
+// ---- ControlWidget ----
+
+ControlWidget::ControlWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent); // every control paints its whole ground
+    setMouseTracking(true);
+}
+
+void ControlWidget::paintEvent(QPaintEvent* event) {
+    if (!control) {
+        return;
+    }
+    QPainter painter(this);
+    control->PaintWindow(painter, event->rect());
+}
+
+void ControlWidget::mousePressEvent(QMouseEvent* event) {
+    if (!control) {
+        return;
+    }
+    const QPoint point = event->position().toPoint() - control->ClientOrigin();
+    const TShiftState shift = ShiftOf(event->modifiers(), event->buttons());
+    if (TGraphicControl* target = control->GraphicControlAt(point)) {
+        control->pressed = target;
+        if (target->Enabled()) {
+            target->MouseDown(ButtonOf(event->button()), shift, point.x() - target->Left(),
+                              point.y() - target->Top());
+        }
+    } else {
+        control->MouseDown(ButtonOf(event->button()), shift, point.x(), point.y());
+    }
+}
+
+void ControlWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A quick second click is a click like any other.
+    mousePressEvent(event);
+}
+
+void ControlWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!control) {
+        return;
+    }
+    const QPoint point = event->position().toPoint() - control->ClientOrigin();
+    UpdateHover(point);
+    if (control && control->pressed) {
+        TGraphicControl* target = control->pressed;
+        target->MouseMove(ShiftOf(event->modifiers(), event->buttons()), point.x() - target->Left(),
+                          point.y() - target->Top());
+    }
+}
+
+void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (!control) {
+        return;
+    }
+    const QPoint point = event->position().toPoint() - control->ClientOrigin();
+    const TShiftState shift = ShiftOf(event->modifiers(), event->buttons());
+    // The control that took the press gets the release wherever the pointer is now.
+    if (TGraphicControl* target = control->pressed) {
+        control->pressed = nullptr;
+        if (target->Enabled()) {
+            target->MouseUp(ButtonOf(event->button()), shift, point.x() - target->Left(),
+                            point.y() - target->Top());
+        }
+    } else {
+        control->MouseUp(ButtonOf(event->button()), shift, point.x(), point.y());
+    }
+    if (control) {
+        UpdateHover(point);
+    }
+}
+
+void ControlWidget::UpdateHover(const QPoint& point) {
+    TGraphicControl* target = rect().contains(point + control->ClientOrigin()) ? control->GraphicControlAt(point)
+                                                                                : nullptr;
+    if (target != control->hovered) {
+        if (control->hovered) {
+            control->hovered->MouseLeave();
+        }
+        control->hovered = target;
+        if (target) {
+            target->MouseEnter();
+        }
+        setCursor(ToQtCursor(target ? target->Cursor() : control->Cursor()));
+    }
+}
+
+void ControlWidget::leaveEvent(QEvent*) {
+    if (control && control->hovered && !control->pressed) {
+        control->hovered->MouseLeave();
+        control->hovered = nullptr;
+    }
+}
+
+void ControlWidget::resizeEvent(QResizeEvent*) {
+    // A window manager or a screen change may resize a form; the control follows its window.
+    if (control && isWindow() && geometry() != control->BoundsRect()) {
+        control->SetBoundsInternal(geometry(), false);
+    }
+}
+
+void ControlWidget::moveEvent(QMoveEvent*) {
+    if (control && isWindow() && geometry() != control->BoundsRect()) {
+        control->SetBoundsInternal(geometry(), false);
+    }
+}

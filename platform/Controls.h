@@ -1,0 +1,238 @@
+#pragma once
+
+#include "Graphics.h"
+#include "String.h"
+#include "Types.h"
+
+#include <QRect>
+
+#include <vector>
+
+class QPainter;
+class QWidget;
+class TWinControl;
+class ControlWidget;
+
+// Every call into a program handler goes through here: an exception it raises is shown in the
+// application's error box and never crosses Qt.
+void Dispatch(const std::function<void()>& call);
+
+// Owns what it creates: destroying a component destroys the components it owns, and takes it out of
+// its owner. This tree is the one mechanism that owns objects; Qt's parenting is for display only.
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* owner);
+    ~TComponent() override;
+
+    TComponent* Owner() const { return owner; }
+    int ComponentCount() const { return static_cast<int>(components.size()); }
+    TComponent* Components(int index) const { return components[static_cast<std::size_t>(index)]; }
+
+    String Name() const { return name; }
+    void SetName(const String& value) { name = value; }
+    int Tag() const { return tag; }
+    void SetTag(int value) { tag = value; }
+
+protected:
+    // Destroys the owned components now, newest first; derived destructors call it while their
+    // own parts still exist.
+    void DestroyComponents();
+
+private:
+    TComponent* owner = nullptr;
+    std::vector<TComponent*> components;
+    String name;
+    int tag = 0;
+};
+
+// A control has a place in its parent. Bounds are in the parent's client coordinates.
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* owner);
+    ~TControl() override;
+
+    TWinControl* Parent() const { return parent; }
+    virtual void SetParent(TWinControl* value);
+
+    int Left() const { return bounds.x(); }
+    int Top() const { return bounds.y(); }
+    int Width() const { return bounds.width(); }
+    int Height() const { return bounds.height(); }
+    void SetLeft(int value) { SetBounds(value, Top(), Width(), Height()); }
+    void SetTop(int value) { SetBounds(Left(), value, Width(), Height()); }
+    void SetWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
+    void SetHeight(int value) { SetBounds(Left(), Top(), Width(), value); }
+    void SetBounds(int left, int top, int width, int height);
+    QRect BoundsRect() const { return bounds; }
+    virtual int ClientWidth() const { return Width(); }
+    virtual int ClientHeight() const { return Height(); }
+
+    bool Visible() const { return visible; }
+    virtual void SetVisible(bool value);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Visible itself and every parent up to the form.
+    bool Showing() const;
+
+    bool Enabled() const { return enabled; }
+    virtual void SetEnabled(bool value);
+
+    TAlign Align() const { return align; }
+    void SetAlign(TAlign value);
+    TAnchors Anchors() const { return anchors; }
+    void SetAnchors(TAnchors value);
+
+    TCursor Cursor() const { return cursor; }
+    virtual void SetCursor(TCursor value);
+
+    TColor Color() const;
+    void SetColor(TColor value);
+    bool ParentColor() const { return parentColor; }
+    void SetParentColor(bool value);
+
+    TFont* Font() { return &font; }
+    const TFont* Font() const { return &font; }
+    void SetFont(const TFont* value); // copies the settings
+    bool ParentFont() const { return parentFont; }
+    void SetParentFont(bool value);
+
+    String Caption() const { return caption; }
+    void SetCaption(const String& value);
+
+    virtual bool IsWindowed() const { return false; }
+    // Repaints the control's rectangle only.
+    virtual void Invalidate();
+
+    TNotifyEvent OnClick;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+
+    // Mouse input as the parent routes it, in the control's own coordinates.
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseEnter() {}
+    virtual void MouseLeave() {}
+    virtual void Click();
+
+protected:
+    virtual void BoundsChanged(const QRect& old);
+    virtual void VisibleChanged() {}
+    virtual void FontChanged() { Invalidate(); }
+    virtual void ColorChanged() { Invalidate(); }
+    virtual void CaptionChanged() { Invalidate(); }
+    virtual void EnabledChanged() { Invalidate(); }
+
+    // Called by the parent when its own font or colour changed.
+    void ParentFontChanged();
+    void ParentColorChanged();
+    void SetDefaultColor(TColor value) { color = value; }
+
+private:
+    friend class TWinControl;
+    friend class ControlWidget;
+    void SetBoundsInternal(const QRect& value, bool updateAnchorRules);
+
+    TWinControl* parent = nullptr;
+    QRect bounds{0, 0, 0, 0};
+    bool visible = true;
+    bool enabled = true;
+    TAlign align = alNone;
+    TAnchors anchors = akLeft | akTop;
+    TCursor cursor = crDefault;
+    TColor color = clBtnFace;
+    bool parentColor = false;
+    TFont font;
+    bool parentFont = true;
+    String caption;
+
+    // Anchors: the bounds and the parent's client size when the bounds were last set by the program.
+    QRect anchorBounds;
+    QSize anchorParentSize;
+    bool anchorRulesValid = false;
+};
+
+// A control without a window: its parent paints it, in creation order, under every windowed sibling.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* owner);
+    ~TGraphicControl() override;
+
+    // Paints in the control's own coordinates, clipped to its bounds.
+    virtual void Paint(QPainter& painter) = 0;
+
+    void MouseEnter() override;
+    void MouseLeave() override;
+
+protected:
+    bool MouseInControl() const { return mouseInControl; }
+
+private:
+    bool mouseInControl = false;
+};
+
+// A control with a widget of its own; holds child controls.
+class TWinControl : public TControl {
+public:
+    ~TWinControl() override;
+
+    bool IsWindowed() const override { return true; }
+    void SetParent(TWinControl* value) override;
+    void SetVisible(bool value) override;
+    void SetEnabled(bool value) override;
+    void SetCursor(TCursor value) override;
+    void Invalidate() override;
+
+    int ControlCount() const { return static_cast<int>(controls.size()); }
+    TControl* Controls(int index) const { return controls[static_cast<std::size_t>(index)]; }
+
+    int TabOrder() const { return tabOrder; }
+    void SetTabOrder(int value);
+    bool TabStop() const { return tabStop; }
+    void SetTabStop(bool value);
+    virtual void SetFocus();
+    bool Focused() const;
+
+    // The widget that stands for the window; the program's code treats it as a handle only.
+    QWidget* Widget() const { return widget; }
+
+    // Paints the ground of this control and its graphic children.
+    virtual void PaintWindow(QPainter& painter, const QRect& dirty);
+    // Topmost visible graphic child under a point of the client area, or null.
+    TGraphicControl* GraphicControlAt(const QPoint& point) const;
+
+    // Lays out aligned children and applies anchors after a change of the client size.
+    virtual void AlignControls();
+    // The rectangle that aligned children share; the client area unless a subclass says otherwise.
+    virtual QRect AlignRect() const;
+
+protected:
+    TWinControl(TComponent* owner, QWidget* widget);
+
+    void BoundsChanged(const QRect& old) override;
+    void FontChanged() override;
+    void ColorChanged() override;
+    virtual void ClientSizeChanged() { AlignControls(); }
+    // A child was added, removed, moved, shown or hidden.
+    virtual void ChildrenChanged() {}
+    // The point in this control's client area where child coordinates start.
+    virtual QPoint ClientOrigin() const { return {0, 0}; }
+
+private:
+    friend class TControl;
+    friend class ControlWidget;
+    void InsertControl(TControl* control);
+    void RemoveControl(TControl* control);
+    void ChildBoundsChanged(TControl* child, const QRect& old);
+    void RestackWindows();
+    void ApplyTabOrder();
+
+    QWidget* widget = nullptr;
+    std::vector<TControl*> controls;
+    TGraphicControl* pressed = nullptr;
+    TGraphicControl* hovered = nullptr;
+    int tabOrder = -1;
+    bool tabStop = false;
+    bool aligning = false;
+    QSize lastClientSize{0, 0};
+};

@@ -1,0 +1,243 @@
+#include "ExtCtrls.h"
+
+#include "Widgets.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace {
+
+void DrawBevel(QPainter& painter, QRect& area, TBevelCut cut, int width) {
+    if (cut == bvNone) {
+        return;
+    }
+    const QColor topLeft = ToQColor(cut == bvLowered ? clBtnShadow : clBtnHighlight);
+    const QColor bottomRight = ToQColor(cut == bvLowered ? clBtnHighlight : clBtnShadow);
+    for (int i = 0; i < width; ++i) {
+        const int right = area.left() + area.width() - 1;
+        const int bottom = area.top() + area.height() - 1;
+        painter.setPen(topLeft);
+        painter.drawLine(area.left(), area.top(), right, area.top());
+        painter.drawLine(area.left(), area.top(), area.left(), bottom);
+        painter.setPen(bottomRight);
+        painter.drawLine(area.left(), bottom, right, bottom);
+        painter.drawLine(right, area.top(), right, bottom);
+        area.adjust(1, 1, -1, -1);
+    }
+}
+
+Qt::PenStyle QtPenStyle(TPenStyle style) {
+    switch (style) {
+    case psDash:
+        return Qt::DashLine;
+    case psDashDot:
+        return Qt::DashDotLine;
+    case psDashDotDot:
+        return Qt::DashDotDotLine;
+    case psClear:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+QPen ToQPen(const TPen& pen) {
+    QPen result(ToQColor(pen.Color()));
+    result.setWidth(pen.Width());
+    result.setCosmetic(pen.Width() <= 1);
+    result.setStyle(QtPenStyle(pen.Style()));
+    if (pen.Style() == psDot) {
+        result.setDashPattern({3, 3}); // the dotted pen of Windows: three pixels on, three off
+    }
+    result.setCapStyle(Qt::FlatCap);
+    result.setJoinStyle(Qt::MiterJoin);
+    return result;
+}
+
+} // namespace
+
+// ---- TPanel ----
+
+TPanel::TPanel(TComponent* owner) : TWinControl(owner, new ControlWidget) {
+    SetBounds(0, 0, 185, 41);
+}
+
+void TPanel::SetBevelOuter(TBevelCut value) {
+    bevelOuter = value;
+    Invalidate();
+}
+
+void TPanel::SetBevelInner(TBevelCut value) {
+    bevelInner = value;
+    Invalidate();
+}
+
+void TPanel::SetBevelWidth(int value) {
+    bevelWidth = value;
+    Invalidate();
+}
+
+void TPanel::PaintWindow(QPainter& painter, const QRect& dirty) {
+    TWinControl::PaintWindow(painter, dirty);
+    QRect area(0, 0, Width(), Height());
+    DrawBevel(painter, area, bevelOuter, bevelWidth);
+    DrawBevel(painter, area, bevelInner, bevelWidth);
+    if (!Caption().IsEmpty()) {
+        painter.setFont(Font()->ToQFont());
+        painter.setPen(ToQColor(Font()->Color()));
+        painter.drawText(area, Qt::AlignCenter, Caption().ToQString());
+    }
+}
+
+// ---- TImage ----
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
+    picture.OnChange = [this] { Invalidate(); };
+    SetBounds(0, 0, 105, 105);
+}
+
+TImage::~TImage() { picture.OnChange = nullptr; }
+
+void TImage::SetPicture(const TPicture* value) {
+    if (value) {
+        picture.Assign(*value);
+    }
+}
+
+void TImage::Paint(QPainter& painter) { picture.Draw(painter, 0, 0); }
+
+// ---- TShape ----
+
+TShape::TShape(TComponent* owner) : TGraphicControl(owner) {
+    pen.OnChange = [this] { Invalidate(); };
+    brush.OnChange = [this] { Invalidate(); };
+    SetBounds(0, 0, 65, 65);
+}
+
+TShape::~TShape() {
+    pen.OnChange = nullptr;
+    brush.OnChange = nullptr;
+}
+
+void TShape::SetPen(const TPen* value) {
+    if (value) {
+        pen.Assign(*value);
+    }
+}
+
+void TShape::SetBrush(const TBrush* value) {
+    if (value) {
+        brush.Assign(*value);
+    }
+}
+
+void TShape::SetShape(TShapeType value) {
+    shape = value;
+    Invalidate();
+}
+
+void TShape::Paint(QPainter& painter) {
+    // The outline lies inside the bounds: a 1-pixel pen draws on the outermost pixels.
+    const int penWidth = pen.Style() == psClear ? 0 : pen.Width();
+    int x = penWidth / 2;
+    int y = x;
+    int w = Width() - penWidth + 1;
+    int h = Height() - penWidth + 1;
+    if (penWidth == 0) {
+        --w;
+        --h;
+    }
+    if (shape == stSquare || shape == stRoundSquare || shape == stCircle) {
+        const int side = std::min(w, h);
+        x += (w - side) / 2;
+        y += (h - side) / 2;
+        w = h = side;
+    }
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    const QBrush fill = brush.Style() == bsClear ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush.Color()));
+    const QPen outline = penWidth == 0 ? QPen(Qt::NoPen) : ToQPen(pen);
+    const int corner = std::min(w, h) / 4; // the corner ellipse's width and height
+
+    switch (shape) {
+    case stRoundRect:
+    case stRoundSquare:
+    case stEllipse:
+    case stCircle: {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF area(x + 0.5, y + 0.5, w - 1.0, h - 1.0);
+        QPainterPath path;
+        if (shape == stEllipse || shape == stCircle) {
+            path.addEllipse(area);
+        } else {
+            path.addRoundedRect(area, corner / 2.0, corner / 2.0);
+        }
+        painter.fillPath(path, fill);
+        painter.strokePath(path, outline);
+        break;
+    }
+    default: {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(QRect(x, y, w, h), fill);
+        if (penWidth == 0) {
+            break;
+        }
+        painter.setPen(outline);
+        painter.setBrush(Qt::NoBrush);
+        if (h == 1 || w == 1) {
+            painter.drawLine(x, y, x + w - 1, y + h - 1); // a rectangle one pixel thick is a line
+        } else if (penWidth == 1) {
+            painter.drawRect(QRect(x, y, w - 1, h - 1));
+        } else {
+            painter.drawRect(QRectF(x, y, w - 1, h - 1));
+        }
+        break;
+    }
+    }
+}
+
+// ---- TTimer ----
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner), timer(std::make_unique<QTimer>()) {
+    QObject::connect(timer.get(), &QTimer::timeout, [this] { Tick(); });
+}
+
+TTimer::~TTimer() = default;
+
+void TTimer::SetEnabled(bool value) {
+    if (enabled != value) {
+        enabled = value;
+        UpdateTimer();
+    }
+}
+
+void TTimer::SetInterval(int value) {
+    if (interval != value) {
+        interval = value;
+        UpdateTimer();
+    }
+}
+
+void TTimer::SetOnTimer(TNotifyEvent value) {
+    onTimer = std::move(value);
+    UpdateTimer();
+}
+
+bool TTimer::Running() const { return timer->isActive(); }
+
+void TTimer::UpdateTimer() {
+    timer->stop();
+    if (enabled && interval > 0 && onTimer) {
+        timer->setTimerType(interval < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
+        timer->start(interval);
+    }
+}
+
+void TTimer::Tick() {
+    if (Running()) {
+        TNotifyEvent handler = onTimer; // the handler may assign a new one
+        Dispatch([&] { handler(this); });
+    }
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "Controls.h"
+#include "SysUtils.h"
+
+#include <memory>
+#include <vector>
+
+class QApplication;
+class QEventLoop;
+class QScrollBar;
+class TScrollBox;
+
+enum TScrollBarKind { sbHorizontal, sbVertical };
+
+// One scroll bar of a scroll box. Position is the scroll offset in pixels, kept within
+// 0 .. Range minus the client extent; Range follows the children.
+class TControlScrollBar {
+public:
+    TControlScrollBar(TScrollBox& box, TScrollBarKind kind) : box(box), kind(kind) {}
+
+    int Position() const { return position; }
+    void SetPosition(int value);
+    int Range() const { return range; }
+    bool Visible() const { return visible; }
+    void SetVisible(bool value);
+    // Whether the bar is on screen: visible and the content larger than the client area.
+    bool IsScrollBarVisible() const;
+
+private:
+    friend class TScrollBox;
+    TScrollBox& box;
+    TScrollBarKind kind;
+    int position = 0;
+    int range = 0;
+    bool visible = true;
+};
+
+// A plain widget with its own vertical scroll bar: children sit at visible coordinates and move
+// when a Position changes. Aligned children fill the visible client area and do not scroll.
+class TScrollBox : public TWinControl {
+public:
+    explicit TScrollBox(TComponent* owner);
+    ~TScrollBox() override;
+
+    TControlScrollBar* VertScrollBar() { return &vertical; }
+    TControlScrollBar* HorzScrollBar() { return &horizontal; }
+    TBorderStyle BorderStyle() const { return borderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    static constexpr int ScrollBarWidth = 17;
+
+protected:
+    void ChildrenChanged() override;
+    void ClientSizeChanged() override;
+    QPoint ClientOrigin() const override;
+
+private:
+    friend class TControlScrollBar;
+    int BorderWidth() const { return borderStyle == bsNone ? 0 : 2; }
+    void UpdateRanges();
+    void ScrollTo(TControlScrollBar& bar, int value);
+    void PlaceScrollBar();
+
+    TControlScrollBar vertical{*this, sbVertical};
+    TControlScrollBar horizontal{*this, sbHorizontal};
+    QScrollBar* bar = nullptr;
+    TBorderStyle borderStyle = bsSingle;
+    bool updating = false;
+};
+
+// A top-level window. Without a border it is a frameless window; maximised, it takes the screen's
+// geometry. OnShow runs before the window becomes visible.
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    TFormBorderStyle BorderStyle() const { return borderStyle; }
+    void SetBorderStyle(TFormBorderStyle value);
+    TWindowState WindowState() const { return windowState; }
+    void SetWindowState(TWindowState value);
+    TPosition Position() const { return position; }
+    void SetPosition(TPosition value);
+    void SetClientWidth(int value) { SetWidth(value); }
+    void SetClientHeight(int value) { SetHeight(value); }
+
+    void SetVisible(bool value) override;
+    void Close();
+    // Shows the form and runs a nested event loop until it closes; closing ends it with mrCancel
+    // unless a modal result was set.
+    TModalResult ShowModal();
+    bool Modal() const { return modalLoop != nullptr; }
+    TModalResult ModalResult() const { return modalResult; }
+    void SetModalResult(TModalResult value);
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+
+protected:
+    void CaptionChanged() override;
+
+private:
+    friend class TApplication;
+    friend class FormWidget;
+    void ApplyWindowFlags();
+    void PlaceBeforeShow();
+
+    TFormBorderStyle borderStyle = bsSizeable;
+    TWindowState windowState = wsNormal;
+    TPosition position = poDesigned;
+    bool placed = false;
+    TModalResult modalResult = mrNone;
+    QEventLoop* modalLoop = nullptr;
+};
+
+// The application object: owns the forms, runs the event loop, shows exceptions and messages.
+class TApplication : public TComponent {
+public:
+    // Keeps the arguments exactly as received; Qt is given none of them to interpret.
+    TApplication(int argc, char** argv);
+    ~TApplication() override;
+
+    void Initialize();
+    template <class Form>
+    void CreateForm(Form*& reference) {
+        reference = new Form(this);
+        FormCreated(reference);
+    }
+    // Shows the main form and runs the event loop until the main form closes.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated; }
+    void ProcessMessages();
+
+    TForm* MainForm() const { return mainForm; }
+    String Title() const { return title; }
+    void SetTitle(const String& value) { title = value; }
+
+    // The standard error box with the exception's message.
+    void ShowException(const std::exception& error);
+    // A message box; flags 0 is a single OK button without an icon. Returns the button pressed.
+    int MessageBox(const String& text, const String& caption, int flags);
+
+    // When set, exceptions go here instead of the error box (the application's own hook).
+    std::function<void(TObject* Sender, const std::exception& error)> OnException;
+    // When set, message boxes go here instead of the screen: the seam tests answer boxes through.
+    std::function<int(const String& text, const String& caption, int flags)> OnMessageBox;
+
+    const std::vector<String>& Arguments() const { return arguments; }
+
+private:
+    void FormCreated(TForm* form);
+
+    std::vector<String> arguments;
+    std::unique_ptr<QApplication> qtApplication;
+    TForm* mainForm = nullptr;
+    String title;
+    bool terminated = false;
+};
+
+extern TApplication* Application;
+
+// The i-th argument as received; 0 is the program's path; a missing one is the empty text.
+String ParamStr(int index);
+int ParamCount();
+
+inline constexpr int IDOK = 1;
+inline constexpr int MB_OK = 0;

@@ -1,0 +1,249 @@
+#include "Graphics.h"
+
+#include "Jpeg.h"
+#include "SysUtils.h"
+
+#include <QColor>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+
+QColor ToQColor(TColor color) { return QColor::fromRgb(QRgb(0xFF000000u | (color & 0xFFFFFFu))); }
+
+// ---- fonts ----
+
+QString MapFontFamily(const String& windowsName) {
+    // Resolved once per name: the first installed candidate wins.
+    static QHash<QString, QString> resolved;
+    const QString name = windowsName.ToQString();
+    if (auto found = resolved.constFind(name); found != resolved.constEnd()) {
+        return *found;
+    }
+    QStringList candidates;
+    if (name == u"Times New Roman") {
+        candidates = {"Liberation Serif", "DejaVu Serif"};
+    } else if (name == u"MS Sans Serif" || name == u"Arial" || name == u"Tahoma") {
+        candidates = {"Liberation Sans", "DejaVu Sans"};
+    } else if (name == u"Lucida Console" || name == u"Courier New") {
+        candidates = {"DejaVu Sans Mono", "Liberation Mono"};
+    }
+    QString family = name;
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& candidate : candidates) {
+        if (installed.contains(candidate)) {
+            family = candidate;
+            break;
+        }
+    }
+    resolved.insert(name, family);
+    return family;
+}
+
+namespace {
+
+QFont BaseFont(const QString& family, TFontStyles style) {
+    QFont font(family);
+    font.setBold((style & fsBold) != 0);
+    font.setItalic((style & fsItalic) != 0);
+    font.setUnderline((style & fsUnderline) != 0);
+    font.setStrikeOut((style & fsStrikeOut) != 0);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+// A positive height is a cell height: the largest pixel size whose ascent and descent fit in it.
+int PixelSizeForCell(const QFont& base, int cellHeight) {
+    static QHash<QString, int> cache;
+    const QString key = base.key() + u'/' + QString::number(cellHeight);
+    if (auto found = cache.constFind(key); found != cache.constEnd()) {
+        return *found;
+    }
+    int size = cellHeight;
+    for (; size > 1; --size) {
+        QFont probe = base;
+        probe.setPixelSize(size);
+        QFontMetrics metrics(probe);
+        if (metrics.ascent() + metrics.descent() <= cellHeight) {
+            break;
+        }
+    }
+    cache.insert(key, size);
+    return size;
+}
+
+} // namespace
+
+void TFont::Changed() {
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+void TFont::SetName(const String& value) {
+    if (name != value) {
+        name = value;
+        Changed();
+    }
+}
+
+void TFont::SetHeight(int value) {
+    if (height != value) {
+        height = value;
+        Changed();
+    }
+}
+
+void TFont::SetColor(TColor value) {
+    if (color != value) {
+        color = value;
+        Changed();
+    }
+}
+
+void TFont::SetStyle(TFontStyles value) {
+    if (style != value) {
+        style = value;
+        Changed();
+    }
+}
+
+void TFont::SetCharset(TFontCharset value) {
+    if (charset != value) {
+        charset = value;
+        Changed();
+    }
+}
+
+void TFont::SetPitch(TFontPitch value) {
+    if (pitch != value) {
+        pitch = value;
+        Changed();
+    }
+}
+
+void TFont::Assign(const TFont& source) {
+    name = source.name;
+    height = source.height;
+    color = source.color;
+    style = source.style;
+    charset = source.charset;
+    pitch = source.pitch;
+    Changed();
+}
+
+QFont TFont::ToQFont() const {
+    QFont font = BaseFont(MapFontFamily(name), style);
+    if (height < 0) {
+        font.setPixelSize(-height);
+    } else if (height > 0) {
+        font.setPixelSize(PixelSizeForCell(font, height));
+    } else {
+        font.setPixelSize(13);
+    }
+    return font;
+}
+
+// ---- pens and brushes ----
+
+void TPen::Changed() {
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+void TPen::SetColor(TColor value) {
+    color = value;
+    Changed();
+}
+
+void TPen::SetWidth(int value) {
+    width = value;
+    Changed();
+}
+
+void TPen::SetStyle(TPenStyle value) {
+    style = value;
+    Changed();
+}
+
+void TPen::Assign(const TPen& source) {
+    color = source.color;
+    width = source.width;
+    style = source.style;
+    Changed();
+}
+
+void TBrush::Changed() {
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+void TBrush::SetColor(TColor value) {
+    color = value;
+    Changed();
+}
+
+void TBrush::SetStyle(TBrushStyle value) {
+    style = value;
+    Changed();
+}
+
+void TBrush::Assign(const TBrush& source) {
+    color = source.color;
+    style = source.style;
+    Changed();
+}
+
+// ---- pictures ----
+
+QImage LoadResourceImage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray data = file.readAll();
+    if (path.endsWith(u".jpg", Qt::CaseInsensitive) || path.endsWith(u".jpeg", Qt::CaseInsensitive)) {
+        return DecodeJpeg(data);
+    }
+    return QImage::fromData(data, "BMP");
+}
+
+void TPicture::LoadFromResource(const QString& path) {
+    QImage normal = LoadResourceImage(path);
+    if (normal.isNull()) {
+        throw Exception(String::FromQString(QStringLiteral("Cannot load picture ") + path));
+    }
+    const qsizetype dot = path.lastIndexOf(u'.');
+    QImage doubled = LoadResourceImage(path.left(dot) + QStringLiteral("@2x") + path.mid(dot));
+    if (doubled.size() != normal.size() * 2) {
+        doubled = {};
+    }
+    SetImage(std::move(normal), std::move(doubled));
+}
+
+void TPicture::SetImage(QImage normal, QImage doubled) {
+    image = std::move(normal);
+    image2x = std::move(doubled);
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+void TPicture::Assign(const TPicture& source) { SetImage(source.image, source.image2x); }
+
+void TPicture::Draw(QPainter& painter, int x, int y) const {
+    if (image.isNull()) {
+        return;
+    }
+    const QRect target(x, y, image.width(), image.height());
+    if (!image2x.isNull() && painter.device()->devicePixelRatioF() > 1.25) {
+        painter.drawImage(target, image2x);
+    } else {
+        painter.drawImage(target, image);
+    }
+}

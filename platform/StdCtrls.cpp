@@ -1,0 +1,293 @@
+#include "StdCtrls.h"
+
+#include "EditWidget.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <limits>
+
+// ---- TLabel ----
+
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) { AdjustBounds(); }
+
+void TLabel::SetAutoSize(bool value) {
+    autoSize = value;
+    AdjustBounds();
+}
+
+void TLabel::SetTransparent(bool value) {
+    transparent = value;
+    Invalidate();
+}
+
+void TLabel::FontChanged() {
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::CaptionChanged() {
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::AdjustBounds() {
+    if (!autoSize) {
+        return;
+    }
+    const QFontMetrics metrics(Font()->ToQFont());
+    const int width = metrics.horizontalAdvance(Caption().ToQString());
+    const int height = metrics.ascent() + metrics.descent();
+    if (width != Width() || height != Height()) {
+        SetBounds(Left(), Top(), width, height);
+    }
+}
+
+void TLabel::Paint(QPainter& painter) {
+    if (!transparent) {
+        painter.fillRect(0, 0, Width(), Height(), ToQColor(Color()));
+    }
+    const QFont font = Font()->ToQFont();
+    painter.setFont(font);
+    painter.setPen(ToQColor(Font()->Color()));
+    painter.drawText(QPointF(0, QFontMetrics(font).ascent()), Caption().ToQString());
+}
+
+// ---- keys ----
+
+namespace {
+
+Word VirtualKeyOf(const QKeyEvent& event) {
+    const int key = event.key();
+    const bool keypad = event.modifiers() & Qt::KeypadModifier;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        return static_cast<Word>(keypad ? 0x60 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0));
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        return static_cast<Word>('A' + (key - Qt::Key_A));
+    }
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_Minus:
+        return keypad ? 0x6D : 0xBD;
+    case Qt::Key_Plus:
+        return keypad ? 0x6B : 0xBB;
+    case Qt::Key_Equal:
+        return 0xBB;
+    case Qt::Key_Dollar:
+        return '4';
+    default:
+        return 0;
+    }
+}
+
+TShiftState KeyShift(Qt::KeyboardModifiers modifiers) {
+    TShiftState shift = 0;
+    if (modifiers & Qt::ShiftModifier) {
+        shift |= ssShift;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        shift |= ssCtrl;
+    }
+    if (modifiers & Qt::AltModifier) {
+        shift |= ssAlt;
+    }
+    return shift;
+}
+
+void DrawEdge(QPainter& painter, const QRect& area, TColor topLeft, TColor bottomRight) {
+    const int right = area.left() + area.width() - 1;
+    const int bottom = area.top() + area.height() - 1;
+    painter.setPen(ToQColor(topLeft));
+    painter.drawLine(area.left(), area.top(), right, area.top());
+    painter.drawLine(area.left(), area.top(), area.left(), bottom);
+    painter.setPen(ToQColor(bottomRight));
+    painter.drawLine(area.left(), bottom, right, bottom);
+    painter.drawLine(right, area.top(), right, bottom);
+}
+
+} // namespace
+
+// ---- EditWidget ----
+
+EditWidget::EditWidget(TEdit* owner) : owner(owner) {
+    setFrame(true);
+    setMaxLength(std::numeric_limits<int>::max());
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+}
+
+void EditWidget::keyPressEvent(QKeyEvent* event) {
+    if (!owner) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const Word original = VirtualKeyOf(*event);
+    Word key = original;
+    if (owner->OnKeyDown) {
+        QPointer<EditWidget> alive(this);
+        TEdit* edit = owner;
+        Dispatch([&] { edit->OnKeyDown(edit, key, KeyShift(event->modifiers())); });
+        if (!alive) {
+            return;
+        }
+    }
+    if (original != 0 && key == 0) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void EditWidget::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (!owner || owner->BevelEdge() == 0) {
+        return;
+    }
+    QPainter painter(this);
+    QRect area = rect();
+    // Outer ring first, then the inner one, each one bevel width thick.
+    for (TBevelCut cut : {owner->BevelOuter(), owner->BevelInner()}) {
+        if (cut == bvNone) {
+            continue;
+        }
+        const bool lowered = cut == bvLowered;
+        const TColor shadow = owner->BevelKind() == bkSoft ? 0xB4B4B4 : 0x808080;
+        for (int i = 0; i < owner->BevelWidth(); ++i) {
+            DrawEdge(painter, area, lowered ? shadow : clBtnHighlight, lowered ? clBtnHighlight : shadow);
+            area.adjust(1, 1, -1, -1);
+        }
+    }
+}
+
+// ---- TEdit ----
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner, new EditWidget(this)) {
+    edit = static_cast<EditWidget*>(Widget());
+    SetDefaultColor(clWindow);
+    SetTabStop(true);
+    SetBounds(0, 0, 121, 21);
+    UpdateLook();
+}
+
+TEdit::~TEdit() { edit->Detach(); }
+
+String TEdit::Text() const { return String::FromQString(edit->text()); }
+
+void TEdit::SetText(const String& value) { edit->setText(value.ToQString()); }
+
+void TEdit::SetReadOnly(bool value) {
+    readOnly = value;
+    edit->setReadOnly(value);
+}
+
+void TEdit::SetBorderStyle(TBorderStyle value) {
+    borderStyle = value;
+    UpdateLook();
+    FitHeight();
+}
+
+void TEdit::SetAutoSize(bool value) {
+    autoSize = value;
+    FitHeight();
+}
+
+void TEdit::SetBevelInner(TBevelCut value) {
+    bevelInner = value;
+    UpdateLook();
+}
+
+void TEdit::SetBevelOuter(TBevelCut value) {
+    bevelOuter = value;
+    UpdateLook();
+}
+
+void TEdit::SetBevelKind(TBevelKind value) {
+    bevelKind = value;
+    UpdateLook();
+}
+
+void TEdit::SetBevelWidth(int value) {
+    bevelWidth = value;
+    UpdateLook();
+}
+
+void TEdit::SetMargins(int left, int right) {
+    leftMargin = left;
+    rightMargin = right;
+    UpdateLook();
+}
+
+int TEdit::BevelEdge() const {
+    if (bevelKind == bkNone) {
+        return 0;
+    }
+    return ((bevelInner != bvNone) + (bevelOuter != bvNone)) * bevelWidth;
+}
+
+void TEdit::SelectAll() { edit->selectAll(); }
+
+void TEdit::FontChanged() {
+    UpdateLook();
+    FitHeight();
+}
+
+void TEdit::ColorChanged() { UpdateLook(); }
+
+void TEdit::UpdateLook() {
+    edit->setFrame(borderStyle != bsNone);
+    edit->setFont(Font()->ToQFont());
+    QPalette palette = edit->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, ToQColor(Color()));
+        palette.setColor(group, QPalette::Text, ToQColor(Font()->Color()));
+    }
+    edit->setPalette(palette);
+    // QLineEdit keeps 2 pixels of its own beside the text; the margins count from the bevel.
+    const int edge = BevelEdge();
+    constexpr int qtOwnMargin = 2;
+    edit->setTextMargins(std::max(0, edge + leftMargin - qtOwnMargin), edge,
+                         std::max(0, edge + rightMargin - qtOwnMargin), edge);
+    edit->update();
+}
+
+void TEdit::FitHeight() {
+    // A bordered edit fits its height to its font; without a border it keeps what it was given.
+    if (!autoSize || borderStyle == bsNone) {
+        return;
+    }
+    const QFontMetrics metrics(Font()->ToQFont());
+    SetHeight(metrics.ascent() + metrics.descent() + 8);
+}

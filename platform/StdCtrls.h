@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Controls.h"
+
+class EditWidget;
+
+// An opaque label that sizes itself to its text and keeps its top-left corner.
+class TLabel : public TGraphicControl {
+public:
+    explicit TLabel(TComponent* owner);
+
+    bool AutoSize() const { return autoSize; }
+    void SetAutoSize(bool value);
+    bool Transparent() const { return transparent; }
+    void SetTransparent(bool value);
+
+    void Paint(QPainter& painter) override;
+
+protected:
+    void FontChanged() override;
+    void CaptionChanged() override;
+
+private:
+    void AdjustBounds();
+
+    bool autoSize = true;
+    bool transparent = false;
+};
+
+// A single-line edit. It takes any text of any length; key-down reaches OnKeyDown first, with the
+// virtual-key code by reference (set it to 0 to swallow the key).
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* owner);
+    ~TEdit() override;
+
+    String Text() const;
+    void SetText(const String& value);
+    bool ReadOnly() const { return readOnly; }
+    void SetReadOnly(bool value);
+
+    TBorderStyle BorderStyle() const { return borderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    bool AutoSize() const { return autoSize; }
+    void SetAutoSize(bool value);
+
+    TBevelCut BevelInner() const { return bevelInner; }
+    void SetBevelInner(TBevelCut value);
+    TBevelCut BevelOuter() const { return bevelOuter; }
+    void SetBevelOuter(TBevelCut value);
+    TBevelKind BevelKind() const { return bevelKind; }
+    void SetBevelKind(TBevelKind value);
+    int BevelWidth() const { return bevelWidth; }
+    void SetBevelWidth(int value);
+
+    // Text margins inside the text area, in pixels.
+    int LeftMargin() const { return leftMargin; }
+    int RightMargin() const { return rightMargin; }
+    void SetMargins(int left, int right);
+    // Width of the bevel drawn inside the control's bounds on each side.
+    int BevelEdge() const;
+
+    void SelectAll();
+
+    TKeyEvent OnKeyDown;
+
+protected:
+    void FontChanged() override;
+    void ColorChanged() override;
+
+private:
+    friend class EditWidget;
+    void UpdateLook();
+    void FitHeight();
+
+    EditWidget* edit = nullptr;
+    bool readOnly = false;
+    TBorderStyle borderStyle = bsSingle;
+    bool autoSize = true;
+    TBevelCut bevelInner = bvRaised;
+    TBevelCut bevelOuter = bvLowered;
+    TBevelKind bevelKind = bkNone;
+    int bevelWidth = 1;
+    int leftMargin = 0;
+    int rightMargin = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+// The widgets behind windowed controls. Only the layer and its tests include this header.
+
+#include <QWidget>
+
+class TWinControl;
+
+// Paints its control's ground and graphic children and routes the mouse to them.
+class ControlWidget : public QWidget {
+public:
+    explicit ControlWidget(QWidget* parent = nullptr);
+
+    TWinControl* Control() const { return control; }
+    void Attach(TWinControl* value) { control = value; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+    TWinControl* control = nullptr;
+
+private:
+    void UpdateHover(const QPoint& position);
+};

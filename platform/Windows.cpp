@@ -1,0 +1,74 @@
+#include "Windows.h"
+
+#include "EditWidget.h"
+#include "StdCtrls.h"
+
+#include <QRegion>
+#include <QWidget>
+
+#include <cmath>
+
+struct RegionHandle {
+    QRegion region;
+};
+
+HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int width, int height) {
+    // Built row by row, like a GDI region: whole pixels, no blending at the corners.
+    auto* handle = new RegionHandle;
+    const int w = x2 - x1;
+    const int h = y2 - y1;
+    const double rx = std::min(width, w) / 2.0;
+    const double ry = std::min(height, h) / 2.0;
+    for (int row = 0; row < h; ++row) {
+        const double centre = row + 0.5;
+        double dy = 0;
+        if (centre < ry) {
+            dy = ry - centre;
+        } else if (centre > h - ry) {
+            dy = centre - (h - ry);
+        }
+        const double inset = ry > 0 ? rx - rx * std::sqrt(std::max(0.0, 1.0 - (dy * dy) / (ry * ry))) : 0;
+        const int left = static_cast<int>(std::lround(inset));
+        const int right = w - left;
+        if (right > left) {
+            handle->region += QRect(x1 + left, y1 + row, right - left, 1);
+        }
+    }
+    return handle;
+}
+
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw) {
+    if (!window) {
+        delete region;
+        return 0;
+    }
+    if (region) {
+        window->setMask(region->region);
+        delete region; // the window owns the shape now
+    } else {
+        window->clearMask();
+    }
+    if (redraw) {
+        window->update();
+    }
+    return 1;
+}
+
+BOOL DeleteObject(HRGN region) {
+    delete region;
+    return 1;
+}
+
+QRegion RegionOf(HRGN region) { return region ? region->region : QRegion(); }
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* edit = dynamic_cast<EditWidget*>(window);
+    if (message == EM_SETMARGINS && edit && edit->Owner()) {
+        TEdit* owner = edit->Owner();
+        const int left = (wParam & EC_LEFTMARGIN) ? static_cast<int>(lParam & 0xFFFF) : owner->LeftMargin();
+        const int right =
+            (wParam & EC_RIGHTMARGIN) ? static_cast<int>((lParam >> 16) & 0xFFFF) : owner->RightMargin();
+        owner->SetMargins(left, right);
+    }
+    return 0;
+}
