@@ -1,7 +1,8 @@
 #pragma once
 
-#include <compare>
+// <string> before <compare>: moc cannot parse <concepts> when it is the first standard header.
 #include <string>
+#include <compare>
 #include <string_view>
 
 class QString;
