@@ -85,7 +85,8 @@ bool ParseWholeNumber(const std::string& text, std::int32_t& value) {
 std::int32_t StrToInt(const String& text) {
     std::int32_t value = 0;
     if (!ParseWholeNumber(text.Bytes(), value)) {
-        throw EConvertError(Format("'%s' is not a valid integer value", text.c_str()));
+        // Joined, not formatted: "%s" would cut the text at its first NUL byte.
+        throw EConvertError(String("'") + text + String("' is not a valid integer value"));
     }
     return value;
 }
