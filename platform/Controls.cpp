@@ -1,7 +1,9 @@
 #include "Controls.h"
 
+#include "Accessibility.h"
 #include "Widgets.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -264,8 +266,13 @@ void TControl::SetCaption(const String& value) {
     if (caption != value) {
         caption = value;
         CaptionChanged();
+        if (!IsWindowed()) {
+            NotifyAccessibleNameChanged(static_cast<TGraphicControl*>(this));
+        }
     }
 }
+
+void TControl::SetAccessibleName(const String& value) { accessibleName = value; }
 
 void TControl::Invalidate() {
     if (parent && parent->Widget() && visible) {
@@ -297,7 +304,7 @@ void TControl::Click() {
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) { SetParentColor(true); }
 
-TGraphicControl::~TGraphicControl() = default;
+TGraphicControl::~TGraphicControl() { ForgetAccessible(this); }
 
 void TGraphicControl::MouseEnter() { mouseInControl = true; }
 
@@ -355,6 +362,11 @@ void TWinControl::SetCursor(TCursor value) {
 }
 
 void TWinControl::Invalidate() { widget->update(); }
+
+void TWinControl::SetAccessibleName(const String& value) {
+    TControl::SetAccessibleName(value);
+    widget->setAccessibleName(value.ToQString());
+}
 
 void TWinControl::SetTabOrder(int value) {
     tabOrder = value;
@@ -640,6 +652,16 @@ void ControlWidget::UpdateHover(const QPoint& point) {
             target->MouseEnter();
         }
         setCursor(ToQtCursor(target ? target->Cursor() : control->Cursor()));
+    }
+}
+
+void ControlWidget::ForgetHoverEverywhere() {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* controlWidget = dynamic_cast<ControlWidget*>(widget);
+        if (controlWidget && controlWidget->control && controlWidget->control->hovered) {
+            controlWidget->control->hovered->MouseLeave();
+            controlWidget->control->hovered = nullptr;
+        }
     }
 }
 

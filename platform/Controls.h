@@ -99,6 +99,10 @@ public:
     String Caption() const { return caption; }
     void SetCaption(const String& value);
 
+    // What assistive technology reads for the control: this name if set, else the caption.
+    String AccessibleName() const { return accessibleName.IsEmpty() ? caption : accessibleName; }
+    virtual void SetAccessibleName(const String& value);
+
     virtual bool IsWindowed() const { return false; }
     // Repaints the control's rectangle only.
     virtual void Invalidate();
@@ -145,6 +149,7 @@ private:
     TFont font;
     bool parentFont = true;
     String caption;
+    String accessibleName;
 
     // Anchors: the bounds and the parent's client size when the bounds were last set by the program.
     QRect anchorBounds;
@@ -182,6 +187,7 @@ public:
     void SetEnabled(bool value) override;
     void SetCursor(TCursor value) override;
     void Invalidate() override;
+    void SetAccessibleName(const String& value) override;
 
     int ControlCount() const { return static_cast<int>(controls.size()); }
     TControl* Controls(int index) const { return controls[static_cast<std::size_t>(index)]; }

@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Accessibility.h"
 #include "Widgets.h"
 
 #include <QApplication>
@@ -211,6 +212,9 @@ TForm::~TForm() {
     if (modalLoop) {
         modalLoop->exit(mrCancel);
     }
+    if (Application && Application->mainForm == this) {
+        Application->mainForm = nullptr; // no dangling main form for placement and focus
+    }
 }
 
 void TForm::ApplyWindowFlags() {
@@ -281,7 +285,6 @@ void TForm::SetVisible(bool value) {
     Widget()->setVisible(value);
     if (value) {
         Widget()->activateWindow();
-        Widget()->raise();
     }
 }
 
@@ -310,6 +313,7 @@ void TForm::SetModalResult(TModalResult value) {
 TModalResult TForm::ShowModal() {
     SetVisible(false);
     modalResult = mrNone;
+    ControlWidget::ForgetHoverEverywhere();
     Widget()->setWindowModality(Qt::ApplicationModal);
     SetVisible(true);
     QEventLoop loop;
@@ -342,6 +346,7 @@ TApplication::TApplication(int argc, char** argv) : TComponent(nullptr) {
         qtApplication = std::make_unique<QApplication>(qtArgc, qtArgv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallAccessibility();
     title = arguments.empty() ? String("") : String::FromQString(QFileInfo(arguments[0].ToQString()).baseName());
     Application = this;
 }

@@ -152,6 +152,7 @@ public:
     const std::vector<String>& Arguments() const { return arguments; }
 
 private:
+    friend class TForm;
     void FormCreated(TForm* form);
 
     std::vector<String> arguments;

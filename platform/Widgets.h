@@ -13,6 +13,9 @@ public:
 
     TWinControl* Control() const { return control; }
     void Attach(TWinControl* value) { control = value; }
+    // Forgets which graphic control the pointer is over, in every window: a modal window takes the
+    // pointer away without telling the windows below it.
+    static void ForgetHoverEverywhere();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
