@@ -1,0 +1,277 @@
+#include "Unit1.h"
+
+#include "Expression.h"
+#include "Test.h"
+#include "settings.h"
+
+TfrmMain* frmMain = nullptr;
+Test* currentTest = nullptr;
+
+namespace {
+
+constexpr TColor groundColour = 0xEEFFCC;
+constexpr TColor statusColour = 0xDDDD80;
+constexpr TColor statusInk = 0x909020;
+
+TImage* NewPicture(TComponent* owner, TWinControl* parent, int left, int top, int width, int height,
+                   const char* resource) {
+    auto* image = new TImage(owner);
+    image->SetParent(parent);
+    image->SetBounds(left, top, width, height);
+    image->Picture()->LoadFromResource(QString::fromLatin1(resource));
+    return image;
+}
+
+TSpeedButton* NewButton(TComponent* owner, TWinControl* parent, int left, int top, int width, int height,
+                        const char* glyph, bool flat) {
+    auto* button = new TSpeedButton(owner);
+    button->SetParent(parent);
+    button->SetBounds(left, top, width, height);
+    button->SetFlat(flat);
+    button->SetCursor(crHandPoint);
+    button->LoadGlyph(QString::fromLatin1(glyph));
+    return button;
+}
+
+TPanel* NewPlainPanel(TComponent* owner, TWinControl* parent, int left, int top, int width, int height,
+                      TColor colour, int tabOrder) {
+    auto* panel = new TPanel(owner);
+    panel->SetParent(parent);
+    panel->SetBounds(left, top, width, height);
+    panel->SetBevelOuter(bvNone);
+    panel->SetColor(colour);
+    panel->SetTabOrder(tabOrder);
+    return panel;
+}
+
+TLabel* NewStatusLabel(TComponent* owner, TWinControl* parent, int left, int top, TAnchors anchors,
+                       const String& caption) {
+    auto* label = new TLabel(owner);
+    label->SetParent(parent);
+    label->SetLeft(left);
+    label->SetTop(top);
+    label->Font()->SetName("Lucida Console");
+    label->Font()->SetHeight(-19);
+    label->Font()->SetColor(statusInk);
+    label->Font()->SetCharset(RUSSIAN_CHARSET);
+    label->SetCaption(caption);
+    label->SetAnchors(anchors);
+    return label;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(TComponent* owner) : TForm(owner) {
+    SetName("frmMain");
+    SetBorderStyle(bsNone);
+    SetCaption("Решение линейных уравнений");
+    SetClientWidth(1077);
+    SetClientHeight(759);
+    SetColor(groundColour);
+    Font()->SetName("MS Sans Serif");
+    Font()->SetHeight(-11);
+    Font()->SetColor(clWindowText);
+    Font()->SetCharset(DEFAULT_CHARSET);
+    CreateComponents();
+    SetWindowState(wsMaximized);
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+}
+
+void TfrmMain::CreateComponents() {
+    // In creation order: later siblings lie above earlier ones.
+    imgRightAnswer = NewPicture(this, this, 656, 576, 33, 33, ":/art/right-answer.jpg");
+    imgRightAnswer->SetVisible(false);
+    imgWrongAnswer = NewPicture(this, this, 704, 576, 33, 33, ":/art/wrong-answer.jpg");
+    imgWrongAnswer->SetVisible(false);
+    Image1 = NewPicture(this, this, 106, 614, 695, 60, ":/art/band-bottom.jpg");
+    Image1->SetAnchors(akLeft | akBottom);
+    Image2 = NewPicture(this, this, 106, 80, 695, 60, ":/art/band-top.jpg");
+    imgRightTreangle = NewPicture(this, this, 864, 176, 25, 41, ":/art/marker-right.jpg");
+    imgRightTreangle->SetVisible(false);
+    imgLeftTreangle = NewPicture(this, this, 864, 224, 25, 41, ":/art/marker-left.jpg");
+    imgLeftTreangle->SetVisible(false);
+
+    btnUpArrow = NewButton(this, this, 782, 80, 23, 59, ":/art/arrow-up.bmp", false);
+    btnUpArrow->SetAccessibleName("Прокрутить вверх");
+    btnUpArrow->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        btnUpArrowMouseDown(s, b, sh, x, y);
+    };
+    btnUpArrow->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        btnUpArrowMouseUp(s, b, sh, x, y);
+    };
+    SpeedButton2 = NewButton(this, this, 782, 615, 23, 59, ":/art/arrow-down.bmp", false);
+    SpeedButton2->SetAnchors(akLeft | akBottom);
+    SpeedButton2->SetAccessibleName("Прокрутить вниз");
+    SpeedButton2->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        SpeedButton2MouseDown(s, b, sh, x, y);
+    };
+    SpeedButton2->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        SpeedButton2MouseUp(s, b, sh, x, y);
+    };
+
+    pnlHeader = NewPlainPanel(this, this, 0, 0, 1077, 73, groundColour, 0);
+    pnlHeader->SetAlign(alTop);
+    lblHeader = new TLabel(this);
+    lblHeader->SetParent(pnlHeader);
+    lblHeader->SetBounds(214, 8, 668, 55);
+    lblHeader->Font()->SetName("Times New Roman");
+    lblHeader->Font()->SetHeight(-48);
+    lblHeader->Font()->SetStyle(fsBold);
+    lblHeader->Font()->SetColor(0xCCCC70);
+    lblHeader->Font()->SetCharset(RUSSIAN_CHARSET);
+    lblHeader->SetCaption("Решение линейных уравнений");
+    lblHeader->SetAnchors(0); // keeps its centre at the same fraction of the header's width
+    SpeedButton1 = NewButton(this, pnlHeader, 1057, 0, 22, 22, ":/art/close.bmp", true);
+    SpeedButton1->SetAnchors(akTop);
+    SpeedButton1->SetAccessibleName("Закрыть");
+    SpeedButton1->OnClick = [this](TObject* sender) { SpeedButton1Click(sender); };
+
+    pnlRight = NewPlainPanel(this, this, 884, 73, 193, 623, groundColour, 1);
+    pnlRight->SetAlign(alRight);
+    pnlBottom = NewPlainPanel(this, this, 0, 697, 1077, 62, statusColour, 2);
+    pnlBottom->SetAlign(alBottom);
+    btnNewTask = NewButton(this, pnlRight, 25, 16, 169, 129, ":/art/new-task.bmp", true);
+    btnNewTask->SetAnchors(akTop | akRight);
+    btnNewTask->SetAccessibleName("Новая задача"); // the words drawn on the glyph
+    btnNewTask->OnClick = [this](TObject* sender) { btnNewTaskClick(sender); };
+    btnParameters = NewButton(this, pnlRight, 25, 168, 169, 129, ":/art/settings.bmp", true);
+    btnParameters->SetAnchors(akTop | akRight);
+    btnParameters->SetAccessibleName("Настройка");
+    btnParameters->OnClick = [this](TObject* sender) { btnParametersClick(sender); };
+    btnExit = NewButton(this, pnlRight, 25, 320, 169, 129, ":/art/exit.bmp", true);
+    btnExit->SetAnchors(akTop | akRight);
+    btnExit->SetAccessibleName("Выход");
+    btnExit->OnClick = [this](TObject* sender) { btnExitClick(sender); };
+
+    imgClock = NewPicture(this, pnlBottom, 931, 11, 25, 40, ":/art/hourglass.jpg");
+    imgClock->SetAnchors(akTop | akRight);
+    lblTimer = NewStatusLabel(this, pnlBottom, 971, 24, akRight, "00:00");
+    lblRightAnswers = NewStatusLabel(this, pnlBottom, 32, 24, akLeft, "Правильных ответов: 20");
+    lblWrongAnswers = NewStatusLabel(this, pnlBottom, 328, 24, akLeft | akRight, "Ошибок: 20");
+
+    sbxWorkRegion = new TScrollBox(this);
+    sbxWorkRegion->SetParent(this);
+    sbxWorkRegion->SetBounds(72, 140, 729, 475);
+    sbxWorkRegion->SetAnchors(akLeft | akTop | akBottom);
+    sbxWorkRegion->SetBorderStyle(bsNone);
+    sbxWorkRegion->SetColor(0x99DD66);
+    sbxWorkRegion->HorzScrollBar()->SetVisible(false);
+    sbxWorkRegion->SetTabOrder(3);
+
+    tmrSecond = new TTimer(this);
+    tmrSecond->SetEnabled(false);
+    tmrSecond->SetInterval(1000);
+    tmrSecond->SetOnTimer([this](TObject* sender) { tmrSecondTimer(sender); });
+
+    lblMark = NewStatusLabel(this, pnlBottom, 592, 24, akLeft | akRight, "Оценка:");
+
+    Shape1 = new TShape(this);
+    Shape1->SetParent(sbxWorkRegion);
+    Shape1->SetBounds(0, 0, 34, 475);
+    Shape1->SetAlign(alLeft);
+    Shape1->Pen()->SetColor(groundColour);
+    Shape1->Brush()->SetColor(groundColour);
+
+    Panel1 = NewPlainPanel(this, this, 0, 696, 1077, 1, 0xCCCCA0, 4);
+    Panel1->SetAlign(alBottom);
+    Panel2 = NewPlainPanel(this, this, 782, 139, 23, 476, 0x669944, 5);
+    Panel2->SetAnchors(akLeft | akTop | akBottom);
+
+    tmrScrollbar = new TTimer(this);
+    tmrScrollbar->SetEnabled(false);
+    tmrScrollbar->SetInterval(40);
+}
+
+void TfrmMain::SpeedButton1Click(TObject*) { Close(); }
+
+void TfrmMain::btnExitClick(TObject*) { Close(); }
+
+void TfrmMain::btnParametersClick(TObject*) {
+    frmSettings->SetVisible(false);
+    frmSettings->ShowModal();
+}
+
+void TfrmMain::btnNewTaskClick(TObject*) {
+    // The boxes are checked and read before anything is discarded: text that is no number, or a
+    // number outside its range, would otherwise fail half way and leave a destroyed test behind.
+    frmSettings->ValidateData();
+    const int range = StrToInt(frmSettings->iptRange->Text());
+    const int termsPerSide = StrToInt(frmSettings->iptMembersCount->Text());
+    const int tasksTotal = StrToInt(frmSettings->iptTasksCount->Text());
+
+    delete currentTest;
+    currentTest = nullptr;
+    currentTest = new Test(sbxWorkRegion, 0, 0, tasksTotal, termsPerSide, range);
+
+    tmrSecond->SetEnabled(true); // a running clock keeps its rhythm; only the count starts again
+    tmrSecond->SetTag(0);
+    lblRightAnswers->SetCaption("");
+    lblWrongAnswers->SetCaption("");
+    lblMark->SetCaption("");
+}
+
+void TfrmMain::tmrSecondTimer(TObject*) {
+    tmrSecond->SetTag(tmrSecond->Tag() + 1);
+    lblTimer->SetCaption(FormatElapsed(tmrSecond->Tag()));
+}
+
+void TfrmMain::ShowCounts() {
+    lblWrongAnswers->SetCaption(String("Ошибок: ") + IntToStr(currentTest->GetWrongCount()));
+    lblRightAnswers->SetCaption(String("Правильных ответов: ") + IntToStr(currentTest->GetRightCount()));
+}
+
+void TfrmMain::EnterPressed() {
+    if (!currentTest) {
+        return;
+    }
+    currentTest->AnswerCurrent();
+    ShowCounts();
+}
+
+void TfrmMain::tmrScrollbarUpTimer(TObject*) {
+    TControlScrollBar* bar = sbxWorkRegion->VertScrollBar();
+    bar->SetPosition(bar->Position() - 10);
+}
+
+void TfrmMain::tmrScrollbarDownTimer(TObject*) {
+    TControlScrollBar* bar = sbxWorkRegion->VertScrollBar();
+    bar->SetPosition(bar->Position() + 10);
+}
+
+void TfrmMain::FormShow(TObject* sender) {
+    SeedRandom();
+    frmSettings->ValidateData();
+    btnNewTaskClick(sender);
+    if (ParamStr(1) == String("/?")) {
+        Application->MessageBox("Количество_зачад Количество_слагаемых Диапазон", "Параметры командной строки", 0);
+    }
+}
+
+void TfrmMain::CheckTest() {
+    tmrSecond->SetEnabled(false);
+    ShowCounts();
+    const int right = currentTest->GetRightCount();
+    const int answered = currentTest->GetWrongCount() + right;
+    const int percent = answered > 0 ? right * 100 / answered : 0;
+    const char* mark = percent > 90 ? "Оценка: 5" : percent > 70 ? "Оценка: 4" : percent > 50 ? "Оценка: 3" : "Оценка: 2";
+    lblMark->SetCaption(mark);
+}
+
+void TfrmMain::btnUpArrowMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+    tmrScrollbar->SetEnabled(true);
+    tmrScrollbar->SetOnTimer([this](TObject* sender) { tmrScrollbarUpTimer(sender); });
+}
+
+void TfrmMain::SpeedButton2MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+    tmrScrollbar->SetEnabled(true);
+    tmrScrollbar->SetOnTimer([this](TObject* sender) { tmrScrollbarDownTimer(sender); });
+}
+
+void TfrmMain::SpeedButton2MouseUp(TObject*, TMouseButton, TShiftState, int, int) { tmrScrollbar->SetEnabled(false); }
+
+void TfrmMain::btnUpArrowMouseUp(TObject*, TMouseButton, TShiftState, int, int) { tmrScrollbar->SetEnabled(false); }
+
+String FormatElapsed(int seconds) {
+    const int r = seconds % 3600;
+    return Format("%02d:%02d", r / 60, r % 60);
+}

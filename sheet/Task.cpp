@@ -1,0 +1,132 @@
+#include "Task.h"
+
+#include "ControlFactory.h"
+#include "Expression.h"
+#include "MainWindowPicture.h"
+#include "Platform.h"
+#include "TaskResult.h"
+
+namespace {
+
+constexpr TColor cardGreen = 0x99DD66;
+constexpr TColor paleGreen = 0xEEFFCC;
+constexpr TColor frameGreen = 0x669944;
+constexpr TColor answeredInk = 0x587942;
+constexpr TColor activeInk = 0x003300;
+constexpr TColor white = 0xFFFFFF;
+
+constexpr int stripWidth = 34;
+constexpr int badgeLeft = 300;
+constexpr int badgeTop = 50;
+
+} // namespace
+
+// The two looks set the same properties in the same order; only the values differ.
+struct Task::Look {
+    TColor answerGround;
+    TBevelKind answerBevel;
+    bool decorated; // the frame and both markers
+    TColor labelGround;
+    TColor ink;
+};
+
+Task::Task(TWinControl* parent, int left, int top, int termsPerSide, int range) {
+    // The equation first: if it cannot be drawn, no control exists yet.
+    expression = new Expression(termsPerSide, range);
+    result = nullptr;
+    try {
+        Build(parent, left, top);
+    } catch (...) {
+        Release(); // a half-made card leaves nothing behind; the failure goes on to the caller
+        throw;
+    }
+}
+
+Task::~Task() { Release(); }
+
+void Task::Build(TWinControl* parent, int left, int top) {
+    panel = NewPanel(parent, cardGreen, left, top, width, height);
+    stripPen = NewPen(paleGreen);
+    stripBrush = NewBrush(paleGreen);
+    NewShape(panel, stripPen, stripBrush, stRectangle, 0, 0, stripWidth, height);
+    framePen = NewPen(frameGreen);
+    frameBrush = NewBrush(white);
+    frame = NewShape(panel, framePen, frameBrush, stRoundRect, 0, 0, width, height);
+    leftMarker = NewImage(panel, 1, 27, MainWindowPicture(&TfrmMain::imgLeftTreangle));
+    rightMarker = NewImage(panel, 693, 27, MainWindowPicture(&TfrmMain::imgRightTreangle));
+    font = NewFont("Lucida Console", 18, answeredInk);
+    // Neither wrapped nor shrunk: a long equation runs on over the right marker and the panel cuts it.
+    equationLabel = NewLabel(panel, font, 59, 15, expression->GetText());
+    promptLabel = NewLabel(panel, font, 94, 61, "x = ");
+    answerEdit = NewAnswerEdit(panel, font, cardGreen, 144, 61, 50, 20);
+    answerEdit->OnKeyDown = [this](TObject* sender, Word& key, TShiftState shift) {
+        AnswerKeyDown(sender, key, shift);
+    };
+    answered = false;
+    SetActiveLook();
+}
+
+void Task::Release() {
+    delete result; // its panel lies on ours, so it goes first
+    delete panel;  // with every control of the card
+    delete font;
+    delete framePen;
+    delete frameBrush;
+    delete stripPen;
+    delete stripBrush;
+    delete expression;
+}
+
+void Task::ApplyLook(const Look& look) {
+    answerEdit->SetColor(look.answerGround);
+    answerEdit->SetBevelKind(look.answerBevel);
+    frame->SetVisible(look.decorated);
+    equationLabel->SetColor(look.labelGround);
+    promptLabel->SetColor(look.labelGround);
+    leftMarker->SetVisible(look.decorated);
+    rightMarker->SetVisible(look.decorated);
+    // The controls hold copies of the font: the new ink reaches them only when given again.
+    font->SetColor(look.ink);
+    equationLabel->SetFont(font);
+    promptLabel->SetFont(font);
+    answerEdit->SetFont(font);
+}
+
+void Task::SetActiveLook() {
+    ApplyLook({paleGreen, bkSoft, true, white, activeInk});
+}
+
+void Task::SetAnsweredLook() {
+    ApplyLook({cardGreen, bkNone, false, cardGreen, answeredInk});
+}
+
+bool Task::Check() {
+    answerEdit->SetReadOnly(true);
+    int answer = 0;
+    try {
+        answer = StrToInt(answerEdit->Text());
+    } catch (const EConvertError&) {
+        answer = 0; // no number: always wrong, as every root is nonzero
+    }
+    answered = true;
+    SetAnsweredLook();
+    const int root = expression->GetAnswer();
+    if (answer == root) {
+        result = new TaskRightResult(panel, badgeLeft, badgeTop);
+        return true;
+    }
+    result = new TaskWrongResult(panel, badgeLeft, badgeTop, IntToStr(root));
+    return false;
+}
+
+void Task::AnswerKeyDown(TObject*, Word& Key, TShiftState) {
+    // Every key-down counts, auto-repeat included: a held Enter answers the card that has just
+    // taken the focus, too.
+    if (Key == VK_RETURN && !answered) {
+        frmMain->EnterPressed();
+    }
+}
+
+void Task::FocusAnswer() {
+    answerEdit->SetFocus();
+}

@@ -1,0 +1,47 @@
+#include "TaskResult.h"
+
+#include "ControlFactory.h"
+#include "MainWindowPicture.h"
+#include "Platform.h"
+
+#include <type_traits>
+
+namespace {
+
+constexpr TColor badgeGround = 0x99DD66;
+constexpr TColor rightInk = 0x008000;
+constexpr TColor wrongInk = 0xD03333;
+constexpr int badgeWidth = 150;
+constexpr int badgeHeight = 33;
+constexpr int markLeft = 2;
+constexpr int markTop = 2;
+
+} // namespace
+
+// A card releases its badge through TaskResult, which has no virtual destructor: the derived badges
+// must stay mere constructors.
+static_assert(sizeof(TaskRightResult) == sizeof(TaskResult) && sizeof(TaskWrongResult) == sizeof(TaskResult));
+static_assert(!std::is_polymorphic_v<TaskResult>);
+
+TaskResult::TaskResult(TWinControl* parent, int left, int top)
+    : panel(NewPanel(parent, badgeGround, left, top, badgeWidth, badgeHeight)) {}
+
+TaskResult::~TaskResult() {
+    delete panel; // takes the picture and the caption with it
+    delete font;
+}
+
+TaskRightResult::TaskRightResult(TWinControl* parent, int left, int top)
+    : TaskResult(parent, left, top) {
+    // A failure from here on unwinds through ~TaskResult, which releases what exists so far.
+    image = NewImage(panel, markLeft, markTop, MainWindowPicture(&TfrmMain::imgRightAnswer));
+    font = NewFont("Lucida Console", 18, rightInk);
+    caption = NewLabel(panel, font, 36, 13, "Верно");
+}
+
+TaskWrongResult::TaskWrongResult(TWinControl* parent, int left, int top, const String& rootText)
+    : TaskResult(parent, left, top) {
+    image = NewImage(panel, markLeft, markTop, MainWindowPicture(&TfrmMain::imgWrongAnswer));
+    font = NewFont("Lucida Console", 18, wrongInk);
+    caption = NewLabel(panel, font, 37, 9, String("x = ") + rootText);
+}

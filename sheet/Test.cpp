@@ -1,0 +1,99 @@
+#include "Test.h"
+
+#include "ControlFactory.h"
+#include "Platform.h"
+#include "Task.h"
+#include "Unit1.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr TColor separatorInk = 0x587942;
+constexpr TColor regionGreen = 0x99DD66;
+constexpr int separatorIndent = 78;
+constexpr int separatorWidth = 587;
+constexpr int separatorAbove = 20; // the middle of the 40-pixel gap between cards
+
+} // namespace
+
+Test::Test(TScrollBox* workRegion, int originLeft, int originTop, int tasksTotal, int termsPerSide, int range)
+    : workRegion(workRegion)
+    , originLeft(originLeft)
+    , originTop(originTop)
+    , termsPerSide(termsPerSide)
+    ,
+    // The slot tables bound the sheet; the settings keep it within 1 .. 50 anyway.
+    tasksTotal(std::clamp(tasksTotal, 0, slotCount))
+    , range(range) {
+    createdCount = 0;
+    wrongCount = 0;
+    rightCount = 0;
+    separatorPen = NewPen(separatorInk);
+    separatorPen->SetStyle(psDot);
+    separatorBrush = NewBrush(regionGreen);
+    try {
+        AddNextTask();
+    } catch (...) {
+        // An equation that cannot be drawn: the destructor will not run, so release here.
+        delete separatorPen;
+        delete separatorBrush;
+        throw;
+    }
+}
+
+Test::~Test() {
+    for (int k = 0; k < createdCount; ++k) {
+        delete tasks[k];
+        if (k >= 1) {
+            delete separators[k];
+        }
+    }
+    delete separatorPen;
+    delete separatorBrush;
+}
+
+bool Test::AddNextTask() {
+    if (createdCount >= tasksTotal) {
+        return false;
+    }
+    // Visible coordinates from content ones: card k lands at originTop + 130·k however far the
+    // pupil has scrolled.
+    const int h = workRegion->HorzScrollBar()->Position();
+    const int v = workRegion->VertScrollBar()->Position();
+    const int left = originLeft - h;
+    const int top = originTop + pitch * createdCount - v;
+    tasks[createdCount] = new Task(workRegion, left, top, termsPerSide, range);
+    if (createdCount > 0) {
+        separators[createdCount] = NewShape(workRegion, separatorPen, separatorBrush, stRectangle,
+                                            left + separatorIndent, top - separatorAbove, separatorWidth, 1);
+    }
+    tasks[createdCount]->FocusAnswer();
+    ++createdCount;
+    // The platform stops at the last valid position: the region shows its end, the new card.
+    workRegion->VertScrollBar()->SetPosition(workRegion->VertScrollBar()->Range());
+    return true;
+}
+
+void Test::AnswerCurrent() {
+    // Nothing to answer on an empty sheet, and nothing changes once the newest card is answered.
+    if (createdCount == 0 || tasks[createdCount - 1]->answered) {
+        return;
+    }
+    if (tasks[createdCount - 1]->Check()) {
+        ++rightCount;
+    } else {
+        ++wrongCount;
+    }
+    if (!AddNextTask()) {
+        frmMain->CheckTest();
+    }
+}
+
+int Test::GetWrongCount() const {
+    return wrongCount;
+}
+
+int Test::GetRightCount() const {
+    return rightCount;
+}
