@@ -1,0 +1,517 @@
+// The main window, the settings dialog and the start of the process, on the offscreen platform.
+#include "Expression.h"
+#include "Platform.h"
+#include "Task.h"
+#include "Test.h"
+#include "Unit1.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// One run of the program: the application object and both forms, as the start of the process makes
+// them, with the message box and error box answered here instead of on screen.
+class Program {
+public:
+    explicit Program(const QStringList& arguments = {}) {
+        storage.push_back("equation-trainer");
+        for (const QString& argument : arguments) {
+            storage.push_back(argument.toStdString());
+        }
+        for (std::string& text : storage) {
+            argv.push_back(text.data());
+        }
+        application = std::make_unique<TApplication>(static_cast<int>(argv.size()), argv.data());
+        Application->OnMessageBox = [this](const String& text, const String& caption, int flags) {
+            boxes.push_back({text, caption, flags, frmMain->Widget()->isVisible(), currentTest != nullptr});
+            return IDOK;
+        };
+        Application->OnException = [this](TObject*, const std::exception& error) { errors << error.what(); };
+        Application->Initialize();
+        Application->CreateForm(frmMain);
+        Application->CreateForm(frmSettings);
+    }
+
+    ~Program() {
+        // The program leaves its last test to the window; a test run releases it first.
+        delete currentTest;
+        currentTest = nullptr;
+        application.reset();
+        frmMain = nullptr;
+        frmSettings = nullptr;
+    }
+
+    // What Run does before it enters the loop: show the main window, which starts the first test.
+    void Show() {
+        frmMain->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmMain->Widget()));
+    }
+
+    struct Box {
+        String text;
+        String caption;
+        int flags;
+        bool windowVisible;
+        bool testBuilt;
+    };
+    std::vector<Box> boxes;
+    QStringList errors;
+
+private:
+    std::vector<std::string> storage;
+    std::vector<char*> argv;
+    std::unique_ptr<TApplication> application;
+};
+
+QString Text(TEdit* edit) { return edit->Text().ToQString(); }
+QString Caption(TLabel* label) { return label->Caption().ToQString(); }
+
+void PressEnter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+
+void Click(TSpeedButton* button) {
+    QTest::mouseClick(button->Parent()->Widget(), Qt::LeftButton, {}, button->BoundsRect().center());
+}
+
+} // namespace
+
+class WindowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commandLineFillsTheBoxes_data();
+    void commandLineFillsTheBoxes();
+    void validateData_data();
+    void validateData();
+    void formatElapsed_data();
+    void formatElapsed();
+    void marks_data();
+    void marks();
+    void helpBoxComesBeforeTheWindow();
+    void firstTestUsesTheCommandLine();
+    void newTestRestartsCountAndClearsResults();
+    void clockStopsAtTheEnd();
+    void newTaskMendsUnusableSettings_data();
+    void newTaskMendsUnusableSettings();
+    void scrollButtonsStepAndStop();
+    void closeAndExitEndTheLoop_data();
+    void closeAndExitEndTheLoop();
+    void keysAfterStartReachTheFirstCard();
+    void saveStartsATestAndFocusesIt();
+    void cornerCrossKeepsTestAndTexts();
+    void dialogIsCentredAndRounded();
+};
+
+void WindowsTest::commandLineFillsTheBoxes_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("asGiven");   // after the dialog's creation
+    QTest::addColumn<QStringList>("validated"); // once the main window is shown
+
+    QTest::newRow("none") << QStringList{} << QStringList{"10", "3", "15"} << QStringList{"10", "3", "15"};
+    QTest::newRow("7 2 30") << QStringList{"7", "2", "30"} << QStringList{"7", "2", "30"}
+                            << QStringList{"7", "2", "30"};
+    QTest::newRow("help alone") << QStringList{"/?"} << QStringList{"10", "3", "15"}
+                                << QStringList{"10", "3", "15"};
+    QTest::newRow("help then 4") << QStringList{"/?", "4"} << QStringList{"10", "4", "15"}
+                                 << QStringList{"10", "4", "15"};
+    QTest::newRow("help later is text") << QStringList{"5", "/?", "/?"} << QStringList{"5", "/?", "/?"}
+                                        << QStringList{"5", "3", "15"};
+    QTest::newRow("out of range") << QStringList{"60", "6", "101"} << QStringList{"60", "6", "101"}
+                                  << QStringList{"10", "3", "15"};
+    QTest::newRow("upper bounds") << QStringList{"50", "5", "100"} << QStringList{"50", "5", "100"}
+                                  << QStringList{"50", "5", "100"};
+    QTest::newRow("lower bounds") << QStringList{"1", "1", "5"} << QStringList{"1", "1", "5"}
+                                  << QStringList{"1", "1", "5"};
+    QTest::newRow("empty keeps default") << QStringList{"", "", "20"} << QStringList{"10", "3", "20"}
+                                         << QStringList{"10", "3", "20"};
+    QTest::newRow("words") << QStringList{"many", "три", "0x10"} << QStringList{"many", "три", "0x10"}
+                           << QStringList{"10", "3", "0x10"}; // 0x10 is 16, within its range
+    QTest::newRow("extra ignored") << QStringList{"8", "2", "9", "77"} << QStringList{"8", "2", "9"}
+                                   << QStringList{"8", "2", "9"};
+}
+
+void WindowsTest::commandLineFillsTheBoxes() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, asGiven);
+    QFETCH(QStringList, validated);
+    Program program(arguments);
+    QCOMPARE((QStringList{Text(frmSettings->iptTasksCount), Text(frmSettings->iptMembersCount),
+                          Text(frmSettings->iptRange)}),
+             asGiven);
+    program.Show();
+    QCOMPARE((QStringList{Text(frmSettings->iptTasksCount), Text(frmSettings->iptMembersCount),
+                          Text(frmSettings->iptRange)}),
+             validated);
+    QVERIFY(program.errors.isEmpty());
+}
+
+void WindowsTest::validateData_data() {
+    QTest::addColumn<int>("box"); // 0 tasks, 1 terms, 2 range
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("tasks 50 stays") << 0 << "50" << "50";
+    QTest::newRow("tasks 51") << 0 << "51" << "10";
+    QTest::newRow("tasks 0") << 0 << "0" << "10";
+    QTest::newRow("tasks -3") << 0 << "-3" << "10";
+    QTest::newRow("tasks 1 stays") << 0 << "1" << "1";
+    QTest::newRow("terms 5 stays") << 1 << "5" << "5";
+    QTest::newRow("terms 6") << 1 << "6" << "3";
+    QTest::newRow("terms 0") << 1 << "0" << "3";
+    QTest::newRow("range 5 stays") << 2 << "5" << "5";
+    QTest::newRow("range 100 stays") << 2 << "100" << "100";
+    QTest::newRow("range 4") << 2 << "4" << "15";
+    QTest::newRow("range 101") << 2 << "101" << "15";
+    QTest::newRow("letters") << 0 << "abc" << "10";
+    QTest::newRow("empty") << 1 << "" << "3";
+    QTest::newRow("trailing blank") << 2 << "20 " << "15";
+    QTest::newRow("leading blanks stay") << 2 << "  20" << "  20";
+    QTest::newRow("leading zeros stay") << 0 << "007" << "007";
+    QTest::newRow("hex in range stays") << 2 << "$1E" << "$1E";
+    QTest::newRow("over 32 bits") << 0 << "99999999999" << "10";
+}
+
+void WindowsTest::validateData() {
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    Program program;
+    TEdit* boxes[] = {frmSettings->iptTasksCount, frmSettings->iptMembersCount, frmSettings->iptRange};
+    const QStringList defaults{"10", "3", "15"};
+    boxes[box]->SetText(String::FromQString(typed));
+    frmSettings->ValidateData();
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(Text(boxes[i]), i == box ? result : defaults[i]); // each box on its own
+    }
+}
+
+void WindowsTest::formatElapsed_data() {
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "00:00";
+    QTest::newRow("59") << 59 << "00:59";
+    QTest::newRow("61") << 61 << "01:01";
+    QTest::newRow("3599") << 3599 << "59:59";
+    QTest::newRow("3600") << 3600 << "00:00";
+    QTest::newRow("3725") << 3725 << "02:05";
+}
+
+void WindowsTest::formatElapsed() {
+    QFETCH(int, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(FormatElapsed(seconds).ToQString(), text);
+}
+
+void WindowsTest::marks_data() {
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("wrong");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("10 of 10") << 10 << 0 << "Оценка: 5";
+    QTest::newRow("9 of 10") << 9 << 1 << "Оценка: 4";
+    QTest::newRow("8 of 10") << 8 << 2 << "Оценка: 4";
+    QTest::newRow("7 of 10") << 7 << 3 << "Оценка: 3";
+    QTest::newRow("6 of 10") << 6 << 4 << "Оценка: 3";
+    QTest::newRow("5 of 10") << 5 << 5 << "Оценка: 2";
+    QTest::newRow("2 of 3") << 2 << 1 << "Оценка: 3";
+    QTest::newRow("6 of 7") << 6 << 1 << "Оценка: 4";
+    QTest::newRow("1 of 1") << 1 << 0 << "Оценка: 5";
+    QTest::newRow("0 of 1") << 0 << 1 << "Оценка: 2";
+}
+
+void WindowsTest::marks() {
+    QFETCH(int, right);
+    QFETCH(int, wrong);
+    QFETCH(QString, mark);
+    Program program;
+    program.Show();
+    currentTest->rightCount = right;
+    currentTest->wrongCount = wrong;
+    frmMain->CheckTest();
+    QCOMPARE(Caption(frmMain->lblMark), mark);
+    QCOMPARE(Caption(frmMain->lblRightAnswers), QString("Правильных ответов: %1").arg(right));
+    QCOMPARE(Caption(frmMain->lblWrongAnswers), QString("Ошибок: %1").arg(wrong));
+}
+
+void WindowsTest::helpBoxComesBeforeTheWindow() {
+    Program program({"/?"});
+    program.Show();
+    QCOMPARE(program.boxes.size(), std::size_t(1));
+    const Program::Box& box = program.boxes.front();
+    QCOMPARE(box.text.ToQString(), QString("Количество_зачад Количество_слагаемых Диапазон"));
+    QCOMPARE(box.caption.ToQString(), QString("Параметры командной строки"));
+    QCOMPARE(box.flags, 0);
+    QVERIFY(!box.windowVisible);
+    QVERIFY(box.testBuilt);
+    QVERIFY(frmMain->Widget()->isVisible());
+
+    Program plain({"/? "}); // only the exact text asks for help
+    plain.Show();
+    QVERIFY(plain.boxes.empty());
+}
+
+void WindowsTest::firstTestUsesTheCommandLine() {
+    Program program({"7", "2", "30"});
+    program.Show();
+    QCOMPARE(currentTest->tasksTotal, 7);
+    QCOMPARE(currentTest->termsPerSide, 2);
+    QCOMPARE(currentTest->range, 30);
+    QCOMPARE(currentTest->tasks[0]->expression->termsPerSide, 2);
+    // The stored status texts never show: the start clears them.
+    QCOMPARE(Caption(frmMain->lblRightAnswers), QString());
+    QCOMPARE(Caption(frmMain->lblWrongAnswers), QString());
+    QCOMPARE(Caption(frmMain->lblMark), QString());
+    QCOMPARE(Caption(frmMain->lblTimer), QString("00:00"));
+    QVERIFY(frmMain->tmrSecond->Running());
+}
+
+void WindowsTest::newTestRestartsCountAndClearsResults() {
+    Program program;
+    program.Show();
+    for (int i = 0; i < 5; ++i) {
+        frmMain->tmrSecond->Tick();
+    }
+    PressEnter();
+    QCOMPARE(Caption(frmMain->lblTimer), QString("00:05"));
+    QCOMPARE(Caption(frmMain->lblWrongAnswers), QString("Ошибок: 1"));
+    QCOMPARE(Caption(frmMain->lblRightAnswers), QString("Правильных ответов: 0"));
+    QCOMPARE(currentTest->createdCount, 2);
+
+    Click(frmMain->btnNewTask);
+    QCOMPARE(currentTest->createdCount, 1);
+    QCOMPARE(currentTest->wrongCount, 0);
+    QCOMPARE(frmMain->tmrSecond->Tag(), 0);
+    QCOMPARE(Caption(frmMain->lblRightAnswers), QString());
+    QCOMPARE(Caption(frmMain->lblWrongAnswers), QString());
+    QCOMPARE(Caption(frmMain->lblMark), QString());
+    QCOMPARE(Caption(frmMain->lblTimer), QString("00:05")); // until the next tick
+    frmMain->tmrSecond->Tick();
+    QCOMPARE(Caption(frmMain->lblTimer), QString("00:01"));
+}
+
+void WindowsTest::clockStopsAtTheEnd() {
+    Program program({"2"});
+    program.Show();
+    PressEnter();
+    QVERIFY(frmMain->tmrSecond->Running());
+    QCOMPARE(Caption(frmMain->lblMark), QString());
+    PressEnter();
+    QVERIFY(!frmMain->tmrSecond->Running());
+    QCOMPARE(Caption(frmMain->lblMark), QString("Оценка: 2")); // empty boxes are wrong
+    const QString stopped = Caption(frmMain->lblTimer);
+    frmMain->tmrSecond->Tick(); // a stopped timer delivers nothing
+    QCOMPARE(Caption(frmMain->lblTimer), stopped);
+    PressEnter(); // the last card ignores Enter
+    QCOMPARE(currentTest->wrongCount, 2);
+
+    Click(frmMain->btnNewTask);
+    QVERIFY(frmMain->tmrSecond->Running());
+    QCOMPARE(frmMain->tmrSecond->Tag(), 0);
+}
+
+void WindowsTest::newTaskMendsUnusableSettings_data() {
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<int>("tasks");
+    QTest::addColumn<int>("terms");
+    QTest::addColumn<int>("range");
+    QTest::newRow("no number") << QStringList{"abc", "", "x"} << 10 << 3 << 15;
+    QTest::newRow("slots overflow") << QStringList{"500", "3", "15"} << 10 << 3 << 15;
+    QTest::newRow("no terms") << QStringList{"4", "0", "15"} << 4 << 3 << 15;
+    QTest::newRow("usable kept") << QStringList{"4", "5", "100"} << 4 << 5 << 100;
+}
+
+void WindowsTest::newTaskMendsUnusableSettings() {
+    QFETCH(QStringList, typed);
+    QFETCH(int, tasks);
+    QFETCH(int, terms);
+    QFETCH(int, range);
+    Program program;
+    program.Show();
+    frmSettings->iptTasksCount->SetText(String::FromQString(typed[0]));
+    frmSettings->iptMembersCount->SetText(String::FromQString(typed[1]));
+    frmSettings->iptRange->SetText(String::FromQString(typed[2]));
+    for (int i = 0; i < 2; ++i) { // twice: the old test must be released once only
+        Click(frmMain->btnNewTask);
+        QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join("; ")));
+        QCOMPARE(currentTest->tasksTotal, tasks);
+        QCOMPARE(currentTest->termsPerSide, terms);
+        QCOMPARE(currentTest->range, range);
+    }
+    QCOMPARE(Text(frmSettings->iptTasksCount), QString::number(tasks)); // the box shows what was used
+}
+
+void WindowsTest::scrollButtonsStepAndStop() {
+    Program program({"20"});
+    program.Show();
+    for (int i = 0; i < 12; ++i) {
+        PressEnter();
+    }
+    TControlScrollBar* bar = frmMain->sbxWorkRegion->VertScrollBar();
+    const int end = bar->Position();
+    QVERIFY(end > 100);
+    QWidget* form = frmMain->Widget();
+    const QPoint up = frmMain->btnUpArrow->BoundsRect().center();
+    const QPoint down = frmMain->SpeedButton2->BoundsRect().center();
+
+    // A short press, released before the first 40 ms step, does not scroll.
+    QTest::mousePress(form, Qt::LeftButton, {}, up);
+    QTest::mouseRelease(form, Qt::LeftButton, {}, up);
+    QCOMPARE(bar->Position(), end);
+    QVERIFY(!frmMain->tmrScrollbar->Running());
+
+    QTest::mousePress(form, Qt::LeftButton, {}, up);
+    QCOMPARE(frmMain->tmrScrollbar->Interval(), 40);
+    for (int i = 0; i < 3; ++i) {
+        frmMain->tmrScrollbar->Tick();
+    }
+    QCOMPARE(bar->Position(), end - 30);
+    // Released outside the button: the press still ends and the scrolling stops.
+    QTest::mouseRelease(form, Qt::LeftButton, {}, QPoint(400, 400));
+    QVERIFY(!frmMain->tmrScrollbar->Running());
+
+    QTest::mousePress(form, Qt::LeftButton, {}, down);
+    frmMain->tmrScrollbar->Tick();
+    frmMain->tmrScrollbar->Tick();
+    QCOMPARE(bar->Position(), end - 10);
+    for (int i = 0; i < 5; ++i) {
+        frmMain->tmrScrollbar->Tick();
+    }
+    QCOMPARE(bar->Position(), end); // held at the end
+    QTest::mouseRelease(form, Qt::LeftButton, {}, down);
+
+    bar->SetPosition(0);
+    QTest::mousePress(form, Qt::LeftButton, {}, up);
+    frmMain->tmrScrollbar->Tick();
+    QCOMPARE(bar->Position(), 0); // held at the top
+    QTest::mouseRelease(form, Qt::LeftButton, {}, up);
+    // The cards moved with the position: the first card is at the top again.
+    QCOMPARE(currentTest->tasks[0]->panel->Top(), 0);
+}
+
+void WindowsTest::closeAndExitEndTheLoop_data() {
+    QTest::addColumn<bool>("corner");
+    QTest::newRow("corner cross") << true;
+    QTest::newRow("exit button") << false;
+}
+
+void WindowsTest::closeAndExitEndTheLoop() {
+    QFETCH(bool, corner);
+    Program program;
+    bool clicked = false;
+    QTimer::singleShot(50, [&] {
+        // Mid-test: there is no question, the loop simply ends.
+        Click(corner ? frmMain->SpeedButton1 : frmMain->btnExit);
+        clicked = true;
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    Application->Run();
+    QVERIFY(clicked);
+    QVERIFY(guard.isActive()); // ended by the click, not by the guard
+    QVERIFY(!frmMain->Widget()->isVisible());
+}
+
+void WindowsTest::keysAfterStartReachTheFirstCard() {
+    Program program;
+    program.Show();
+    QVERIFY(QTest::qWaitForWindowActive(frmMain->Widget()));
+    QWidget* focus = QApplication::focusWidget();
+    QCOMPARE(focus, currentTest->tasks[0]->answerEdit->Widget());
+    QTest::keyClicks(focus, "-12");
+    QCOMPARE(Text(currentTest->tasks[0]->answerEdit), QString("-12"));
+}
+
+void WindowsTest::saveStartsATestAndFocusesIt() {
+    Program program;
+    program.Show();
+    PressEnter();
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        // Inside the dialog's own loop.
+        QVERIFY(frmSettings->Modal());
+        frmSettings->iptTasksCount->SetText("");
+        frmSettings->iptMembersCount->SetText("2");
+        frmSettings->iptRange->SetText("20");
+        frmMain->tmrSecond->Tick(); // the clock goes on while the dialog is open
+        Click(frmSettings->SpeedButton2);
+        checked = true;
+    });
+    Click(frmMain->btnParameters);
+    QVERIFY(checked);
+    QVERIFY(!frmSettings->Widget()->isVisible());
+    QCOMPARE(currentTest->createdCount, 1); // a new test, not the one answered before
+    QCOMPARE(currentTest->wrongCount, 0);
+    QCOMPARE(Text(frmSettings->iptTasksCount), QString("10"));
+    QCOMPARE(currentTest->tasksTotal, 10);
+    QCOMPARE(currentTest->termsPerSide, 2);
+    QCOMPARE(currentTest->range, 20);
+    QCOMPARE(frmMain->tmrSecond->Tag(), 0);
+    QVERIFY(QTest::qWaitForWindowActive(frmMain->Widget()));
+    QCOMPARE(QApplication::focusWidget(), currentTest->tasks[0]->answerEdit->Widget());
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    QCOMPARE(Text(currentTest->tasks[0]->answerEdit), QString("5"));
+}
+
+void WindowsTest::cornerCrossKeepsTestAndTexts() {
+    Program program;
+    program.Show();
+    const Test* running = currentTest;
+    QTimer::singleShot(0, [&] {
+        frmSettings->iptMembersCount->SetText("4");
+        Click(frmSettings->SpeedButton1);
+    });
+    Click(frmMain->btnParameters);
+    QCOMPARE(currentTest, running);
+    QCOMPARE(currentTest->termsPerSide, 3);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        shown = Text(frmSettings->iptMembersCount);
+        frmSettings->Close();
+    });
+    Click(frmMain->btnParameters);
+    QCOMPARE(shown, QString("4"));
+    Click(frmMain->btnNewTask);
+    QCOMPARE(currentTest->termsPerSide, 4);
+}
+
+void WindowsTest::dialogIsCentredAndRounded() {
+    Program program;
+    program.Show();
+    QRect placed;
+    QRegion shape;
+    QTimer::singleShot(0, [&] {
+        placed = frmSettings->BoundsRect();
+        shape = frmSettings->Widget()->mask();
+        frmSettings->Close();
+    });
+    frmMain->btnParametersClick(nullptr);
+    QCOMPARE(placed.size(), QSize(259, 236));
+    QCOMPARE(placed.center(), frmMain->BoundsRect().center());
+    QVERIFY(!shape.contains(QPoint(0, 0)));
+    QVERIFY(!shape.contains(QPoint(258, 235)));
+    QVERIFY(shape.contains(QPoint(129, 0)));
+    QVERIFY(shape.contains(QPoint(0, 118)));
+    QVERIFY(shape.contains(QPoint(129, 118)));
+    // Kept at its place the next time.
+    frmSettings->SetLeft(10);
+    QTimer::singleShot(0, [&] {
+        placed = frmSettings->BoundsRect();
+        frmSettings->Close();
+    });
+    frmMain->btnParametersClick(nullptr);
+    QCOMPARE(placed.left(), 10);
+}
+
+int main(int argc, char* argv[]) {
+    // The programs under test come and go; Qt's application lives across them.
+    QApplication qt(argc, argv);
+    WindowsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windows.moc"
