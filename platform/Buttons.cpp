@@ -47,13 +47,7 @@ void TSpeedButton::SetGlyph(const TPicture* value) {
 }
 
 void TSpeedButton::LoadGlyph(const QString& resourcePath) {
-    glyph.LoadFromResource(resourcePath);
-    if (glyph.Height() > 0 && glyph.Width() % glyph.Height() == 0) {
-        const int count = glyph.Width() / glyph.Height();
-        if (count >= 1 && count <= 4) {
-            SetNumGlyphs(count);
-        }
-    }
+    glyph.LoadFromResource(resourcePath); // its change counts the images
 }
 
 void TSpeedButton::SetNumGlyphs(int value) {
@@ -72,8 +66,14 @@ void TSpeedButton::SetSpacing(int value) {
 }
 
 void TSpeedButton::PrepareGlyph() {
+    // A new glyph of square images side by side says how many images it holds, however it came.
+    if (glyph.Height() > 0 && glyph.Width() % glyph.Height() == 0) {
+        const int count = glyph.Width() / glyph.Height();
+        numGlyphs = count <= 4 ? count : 1;
+    }
     transparentGlyph = WithTransparentGround(glyph.Image());
-    transparentGlyph2x = WithTransparentGround(glyph.Image2x());
+    transparentGlyph2x = {};
+    glyph2xPrepared = false;
     Invalidate();
 }
 
@@ -116,6 +116,10 @@ void TSpeedButton::Paint(QPainter& painter) {
     if (glyphWidth > 0) {
         const int top = (Height() - glyphHeight + 1) / 2 + offset;
         const QRect target(left, top, glyphWidth, glyphHeight);
+        if (!glyph2xPrepared && painter.device()->devicePixelRatioF() > 1.25) {
+            transparentGlyph2x = WithTransparentGround(glyph.Image2x()); // only a HiDPI screen needs it
+            glyph2xPrepared = true;
+        }
         const bool sharp = !transparentGlyph2x.isNull() && painter.device()->devicePixelRatioF() > 1.25;
         const QImage& source = sharp ? transparentGlyph2x : transparentGlyph;
         const int scale = sharp ? 2 : 1;

@@ -10,8 +10,9 @@ public:
     explicit TSpeedButton(TComponent* owner);
 
     TPicture* Glyph() { return &glyph; }
-    void SetGlyph(const TPicture* value); // copies
-    // Loads the glyph from the program's resources and counts its images, as square images allow.
+    // Copies; a glyph of square images side by side sets NumGlyphs to their count.
+    void SetGlyph(const TPicture* value);
+    // Loads the glyph from the program's resources; counts its images as SetGlyph does.
     void LoadGlyph(const QString& resourcePath);
     int NumGlyphs() const { return numGlyphs; }
     void SetNumGlyphs(int value);
@@ -38,6 +39,7 @@ private:
     TPicture glyph;
     QImage transparentGlyph;
     QImage transparentGlyph2x;
+    bool glyph2xPrepared = false;
     int numGlyphs = 1;
     bool flat = false;
     int spacing = 4;

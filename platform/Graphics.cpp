@@ -219,30 +219,53 @@ void TPicture::LoadFromResource(const QString& path) {
         throw Exception(String::FromQString(QStringLiteral("Cannot load picture ") + path));
     }
     const qsizetype dot = path.lastIndexOf(u'.');
-    QImage doubled = LoadResourceImage(path.left(dot) + QStringLiteral("@2x") + path.mid(dot));
-    if (doubled.size() != normal.size() * 2) {
-        doubled = {};
-    }
-    SetImage(std::move(normal), std::move(doubled));
-}
-
-void TPicture::SetImage(QImage normal, QImage doubled) {
     image = std::move(normal);
-    image2x = std::move(doubled);
+    image2x = {};
+    doubledSource = path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+    doubledLoaded = false;
     if (OnChange) {
         OnChange();
     }
 }
 
-void TPicture::Assign(const TPicture& source) { SetImage(source.image, source.image2x); }
+const QImage& TPicture::Image2x() const {
+    if (!doubledLoaded) {
+        doubledLoaded = true;
+        image2x = LoadResourceImage(doubledSource);
+        if (image2x.size() != image.size() * 2) {
+            image2x = {};
+        }
+    }
+    return image2x;
+}
+
+void TPicture::SetImage(QImage normal, QImage doubled) {
+    image = std::move(normal);
+    image2x = std::move(doubled);
+    doubledSource.clear();
+    doubledLoaded = true;
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+void TPicture::Assign(const TPicture& source) {
+    image = source.image;
+    image2x = source.image2x;
+    doubledSource = source.doubledSource;
+    doubledLoaded = source.doubledLoaded;
+    if (OnChange) {
+        OnChange();
+    }
+}
 
 void TPicture::Draw(QPainter& painter, int x, int y) const {
     if (image.isNull()) {
         return;
     }
     const QRect target(x, y, image.width(), image.height());
-    if (!image2x.isNull() && painter.device()->devicePixelRatioF() > 1.25) {
-        painter.drawImage(target, image2x);
+    if (painter.device()->devicePixelRatioF() > 1.25 && !Image2x().isNull()) {
+        painter.drawImage(target, Image2x());
     } else {
         painter.drawImage(target, image);
     }

@@ -105,7 +105,8 @@ public:
     void Assign(const TPicture& source);
 
     const QImage& Image() const { return image; }
-    const QImage& Image2x() const { return image2x; }
+    // Decoded on first use: a screen at normal resolution never needs it.
+    const QImage& Image2x() const;
     void SetImage(QImage normal, QImage doubled = {});
 
     // Draws at its own size with the top-left corner at (x, y), choosing the sharper variant.
@@ -115,7 +116,9 @@ public:
 
 private:
     QImage image;
-    QImage image2x;
+    mutable QImage image2x;
+    QString doubledSource; // where the 2x variant is, until it is decoded
+    mutable bool doubledLoaded = true;
 };
 
 // Decodes one of the program's picture resources; a null image when it is missing or broken.

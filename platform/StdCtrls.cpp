@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <limits>
 
@@ -173,10 +175,24 @@ void EditWidget::keyPressEvent(QKeyEvent* event) {
 
 void EditWidget::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
-    if (!owner || owner->BevelEdge() == 0) {
+    if (!owner) {
         return;
     }
     QPainter painter(this);
+    // QLineEdit clips its text 2 pixels outside its own margin, so a scrolled or overlong text would
+    // run into the margins; they are the edit's ground, like the rest of the text area's surround.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const int edge = owner->BevelEdge();
+    const QColor ground = palette().color(QPalette::Base);
+    const int leftStrip = edge + owner->LeftMargin();
+    const int rightStrip = edge + owner->RightMargin();
+    painter.fillRect(contents.adjusted(0, 0, leftStrip - contents.width(), 0), ground);
+    painter.fillRect(contents.adjusted(contents.width() - rightStrip, 0, 0, 0), ground);
+    if (edge == 0) {
+        return;
+    }
     QRect area = rect();
     // Outer ring first, then the inner one, each one bevel width thick.
     for (TBevelCut cut : {owner->BevelOuter(), owner->BevelInner()}) {

@@ -1,0 +1,595 @@
+#include "LayerTest.h"
+
+#include "Buttons.h"
+#include "EditWidget.h"
+#include "ExtCtrls.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
+#include "Windows.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <stdexcept>
+#include <vector>
+
+using namespace layertest;
+
+namespace {
+
+constexpr TColor cardGreen = 0x99DD66;
+
+// The card's answer box, made in the order the program makes it.
+TEdit* NewAnswerBox(TWinControl* parent, const TFont& font) {
+    auto* edit = new TEdit(parent);
+    edit->SetParent(parent);
+    edit->SetLeft(144);
+    edit->SetTop(61);
+    edit->SetWidth(50);
+    edit->SetText("");
+    edit->SetFont(&font);
+    edit->SetParentFont(false);
+    edit->SetColor(cardGreen);
+    edit->SetHeight(20);
+    edit->SetBorderStyle(bsNone);
+    edit->SetBevelInner(bvLowered);
+    edit->SetBevelOuter(bvNone);
+    edit->SetBevelKind(bkTile);
+    SendMessage(edit->Widget(), EM_SETMARGINS, EC_LEFTMARGIN, MAKELONG(3, 0));
+    SendMessage(edit->Widget(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, 3));
+    return edit;
+}
+
+// The card font, as the program makes it.
+class CardFont : public TFont {
+public:
+    CardFont() {
+        SetHeight(18);
+        SetName("Lucida Console");
+        SetColor(0x587942);
+    }
+};
+
+void SendKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text,
+             bool repeat) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text, repeat);
+    QApplication::sendEvent(widget, &press);
+}
+
+// Types text one character at a time, whatever the character; QTest::keyClicks passes Latin-1 only.
+void Type(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+struct KeyRecord {
+    Word key;
+    TShiftState shift;
+};
+
+} // namespace
+
+class TestLayerInput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void editWithoutBorderKeepsItsHeightAndMargins();
+    void editTextStartsAndStopsAtItsMargins_data();
+    void editTextStartsAndStopsAtItsMargins();
+    void editBevelKinds_data();
+    void editBevelKinds();
+    void editTakesAnyText();
+    void editTextBecomesUnicodeOnlyAtQt();
+    void readOnlyEditStillReportsKeys();
+    void keyDownGivesVirtualKey_data();
+    void keyDownGivesVirtualKey();
+    void keyDownSetToZeroSwallowsKey();
+    void keyDownOnEveryAutoRepeat();
+
+    void speedButtonMouseEvents_data();
+    void speedButtonMouseEvents();
+
+    void timerRestartsOnChange_data();
+    void timerRestartsOnChange();
+    void timerWithoutHandlerDoesNotRun();
+    void timerTickDeliversAtOnceWhenRunning();
+
+    void handlerExceptionIsShownAndProgramGoesOn_data();
+    void handlerExceptionIsShownAndProgramGoesOn();
+
+private:
+    std::vector<QString> shown; // the messages Application->ShowException received
+};
+
+void TestLayerInput::init() {
+    shown.clear();
+    Application->OnException = [this](TObject*, const std::exception& error) {
+        shown.push_back(QString::fromUtf8(error.what()));
+    };
+}
+
+void TestLayerInput::cleanup() {
+    Application->OnException = nullptr;
+}
+
+void TestLayerInput::editWithoutBorderKeepsItsHeightAndMargins() {
+    auto form = ShownForm(300, 100, cardGreen);
+    CardFont font;
+    TEdit* edit = NewAnswerBox(form.get(), font);
+    QCOMPARE(edit->Height(), 20);
+    QCOMPARE(edit->Widget()->height(), 20);
+
+    // Each card look gives the font again, recoloured; a larger font changes nothing either.
+    for (auto change : {+[](TFont& f) { f.SetColor(0x003300); },
+                        +[](TFont& f) {
+                            f.SetHeight(-30);
+                        }}) {
+        change(font);
+        edit->SetFont(&font);
+        QCOMPARE(edit->Height(), 20);
+        QCOMPARE(edit->Widget()->height(), 20);
+        QCOMPARE(edit->LeftMargin(), 3);
+        QCOMPARE(edit->RightMargin(), 3);
+    }
+
+    // A bordered edit, by contrast, fits its height to its font.
+    auto* bordered = new TEdit(form.get());
+    bordered->SetParent(form.get());
+    const int before = bordered->Height();
+    bordered->SetFont(&font);
+    QVERIFY(bordered->Height() > before);
+}
+
+void TestLayerInput::editTextStartsAndStopsAtItsMargins_data() {
+    QTest::addColumn<int>("bevelKind");
+    QTest::addColumn<int>("bevel"); // the edge the bevel takes on each side
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cursorHome");
+
+    for (auto [kind, bevel, name] :
+         {std::tuple{bkTile, 1, "tile"}, std::tuple{bkSoft, 1, "soft"}, std::tuple{bkNone, 0, "none"}}) {
+        QTest::addRow("%s, one digit", name) << int(kind) << bevel << "8" << false;
+        QTest::addRow("%s, too long, at end", name) << int(kind) << bevel << "888888888" << false;
+        QTest::addRow("%s, too long, at start", name) << int(kind) << bevel << "888888888" << true;
+    }
+}
+
+void TestLayerInput::editTextStartsAndStopsAtItsMargins() {
+    QFETCH(int, bevelKind);
+    QFETCH(int, bevel);
+    QFETCH(QString, text);
+    QFETCH(bool, cursorHome);
+
+    auto form = ShownForm(300, 100, cardGreen);
+    const CardFont font;
+    TEdit* edit = NewAnswerBox(form.get(), font);
+    edit->SetColor(0xEEFFCC);
+    edit->SetBevelKind(static_cast<TBevelKind>(bevelKind));
+    edit->SetText(String::FromQString(text));
+    if (cursorHome) {
+        static_cast<QLineEdit*>(edit->Widget())->setCursorPosition(0);
+    }
+
+    const QImage image = Grab(edit);
+    const QRect inside(bevel, bevel, edit->Width() - 2 * bevel, edit->Height() - 2 * bevel);
+    const int first = FirstInkColumn(image, inside, 0xEEFFCC);
+    const int last = LastInkColumn(image, inside, 0xEEFFCC);
+    const QString found = QStringLiteral("ink from %1 to %2").arg(first).arg(last);
+    QVERIFY2(first >= 0, "no text painted");
+    const int textLeft = bevel + 3;
+    const int textRight = edit->Width() - bevel - 3; // first column past the text area
+    if (text.size() == 1) {
+        const int bearing = QFontMetrics(font.ToQFont()).leftBearing(text.front());
+        QVERIFY2(std::abs(first - (textLeft + bearing)) <= 1, qPrintable(found));
+    } else {
+        QVERIFY2(first >= textLeft && last < textRight, qPrintable(found));
+        // The text runs to the margin on the side it overflows.
+        QVERIFY2(cursorHome ? last >= textRight - 3 : first <= textLeft + 3, qPrintable(found));
+    }
+}
+
+void TestLayerInput::editBevelKinds_data() {
+    QTest::addColumn<int>("bevelKind");
+    QTest::addColumn<bool>("sunken");
+
+    QTest::newRow("tile") << int(bkTile) << true;
+    QTest::newRow("soft") << int(bkSoft) << true;
+    QTest::newRow("none") << int(bkNone) << false;
+}
+
+void TestLayerInput::editBevelKinds() {
+    QFETCH(int, bevelKind);
+    QFETCH(bool, sunken);
+
+    constexpr TColor ground = 0xEEFFCC;
+    auto form = ShownForm(300, 100, cardGreen);
+    TEdit* edit = NewAnswerBox(form.get(), CardFont());
+    edit->SetColor(ground);
+    edit->SetBevelKind(static_cast<TBevelKind>(bevelKind));
+
+    const QImage image = Grab(edit);
+    const int right = edit->Width() - 1;
+    const int bottom = edit->Height() - 1;
+    if (sunken) {
+        // Shaded above and left, lit below and right.
+        const QColor topLeft = QColor::fromRgb(ColourAt(image, 0, 0));
+        const QColor bottomRight = QColor::fromRgb(ColourAt(image, right, bottom));
+        QVERIFY(topLeft.lightness() < QColor::fromRgb(ground).lightness());
+        QVERIFY(bottomRight.lightness() > topLeft.lightness());
+        QCOMPARE(ColourAt(image, right / 2, 0), ColourAt(image, 0, bottom / 2));
+        QCOMPARE(ColourAt(image, right / 2, bottom), ColourAt(image, right, bottom / 2));
+    } else {
+        for (QPoint edge :
+             {QPoint(0, 0), QPoint(right, bottom), QPoint(right / 2, 0), QPoint(0, bottom / 2)}) {
+            QCOMPARE(ColourAt(image, edge.x(), edge.y()), ground); // a flat box
+        }
+    }
+}
+
+void TestLayerInput::editTakesAnyText() {
+    auto form = ShownForm(300, 100, cardGreen);
+    TEdit* edit = NewAnswerBox(form.get(), CardFont());
+    const String longText = String::FromCp1251(std::string(100000, '7'));
+    edit->SetText(longText);
+    QCOMPARE(edit->Text().Length(), 100000);
+    QTest::keyClicks(edit->Widget(), QStringLiteral("4"));
+    QCOMPARE(edit->Text().Length(), 100001);
+    QCOMPARE(edit->Text()[100000], '4');
+}
+
+void TestLayerInput::editTextBecomesUnicodeOnlyAtQt() {
+    auto form = ShownForm(300, 100, cardGreen);
+    TEdit* edit = NewAnswerBox(form.get(), CardFont());
+    auto* line = static_cast<QLineEdit*>(edit->Widget());
+
+    edit->SetText("Ответ: ёжик");
+    QCOMPARE(line->text(), QStringLiteral("Ответ: ёжик"));
+    QCOMPARE(edit->Text(), String("Ответ: ёжик"));
+    QCOMPARE(edit->Text().Length(), 11); // one byte a character
+
+    // Typed characters that Windows-1251 lacks read as '?'.
+    line->clear();
+    Type(line, QStringLiteral("x中é№"));
+    QCOMPARE(line->text(), QStringLiteral("x中é№"));
+    QCOMPARE(edit->Text(), String("x??№"));
+}
+
+void TestLayerInput::readOnlyEditStillReportsKeys() {
+    auto form = ShownForm(300, 100, cardGreen);
+    TEdit* edit = NewAnswerBox(form.get(), CardFont());
+    edit->SetText("7");
+    edit->SetReadOnly(true);
+    int keys = 0;
+    edit->OnKeyDown = [&](TObject*, Word&, TShiftState) {
+        ++keys;
+    };
+
+    QTest::keyClicks(edit->Widget(), QStringLiteral("12"));
+    QTest::keyClick(edit->Widget(), Qt::Key_Backspace);
+    QTest::keyClick(edit->Widget(), Qt::Key_Return);
+    QCOMPARE(edit->Text(), String("7"));
+    QCOMPARE(keys, 4);
+}
+
+void TestLayerInput::keyDownGivesVirtualKey_data() {
+    QTest::addColumn<int>("qtKey");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<uint>("shift");
+
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 13 << 0u;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 13 << 0u;
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << 13 << uint(ssShift);
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 13 << uint(ssCtrl);
+    QTest::newRow("digit") << int(Qt::Key_7) << int(Qt::NoModifier) << int('7') << 0u;
+    QTest::newRow("keypad digit") << int(Qt::Key_7) << int(Qt::KeypadModifier) << 0x67 << 0u;
+    QTest::newRow("letter") << int(Qt::Key_A) << int(Qt::NoModifier) << int('A') << 0u;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << 27 << 0u;
+}
+
+void TestLayerInput::keyDownGivesVirtualKey() {
+    QFETCH(int, qtKey);
+    QFETCH(int, modifiers);
+    QFETCH(int, key);
+    QFETCH(uint, shift);
+
+    auto form = ShownForm(300, 100, cardGreen);
+    TEdit* edit = NewAnswerBox(form.get(), CardFont());
+    std::vector<KeyRecord> seen;
+    TObject* sender = nullptr;
+    edit->OnKeyDown = [&](TObject* from, Word& k, TShiftState s) {
+        sender = from;
+        seen.push_back({k, s});
+    };
+    QTest::keyClick(edit->Widget(), static_cast<Qt::Key>(qtKey),
+                    static_cast<Qt::KeyboardModifiers>(modifiers));
+    // QTest presses a modifier key before the key itself; the key comes last.
+    QCOMPARE(seen.size(), std::size_t(modifiers & (Qt::ShiftModifier | Qt::ControlModifier) ? 2 : 1));
+    QCOMPARE(int(seen.back().key), key);
+    QCOMPARE(seen.back().shift, shift);
+    QCOMPARE(sender, static_cast<TObject*>(edit));
+}
+
+void TestLayerInput::keyDownSetToZeroSwallowsKey() {
+    auto form = ShownForm(300, 100, cardGreen);
+    TEdit* edit = NewAnswerBox(form.get(), CardFont());
+    edit->OnKeyDown = [](TObject*, Word& key, TShiftState) {
+        if (key == '5') {
+            key = 0;
+        }
+    };
+    QTest::keyClicks(edit->Widget(), QStringLiteral("152"));
+    QCOMPARE(edit->Text(), String("12"));
+}
+
+void TestLayerInput::keyDownOnEveryAutoRepeat() {
+    // Holding Enter: the first press and every repeat reach the handler.
+    auto form = ShownForm(300, 100, cardGreen);
+    TEdit* edit = NewAnswerBox(form.get(), CardFont());
+    std::vector<Word> seen;
+    edit->OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+        seen.push_back(key);
+    };
+    SendKey(edit->Widget(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false);
+    for (int i = 0; i < 3; ++i) {
+        SendKey(edit->Widget(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    }
+    QCOMPARE(seen, (std::vector<Word>{13, 13, 13, 13}));
+}
+
+void TestLayerInput::speedButtonMouseEvents_data() {
+    QTest::addColumn<QPoint>("release"); // in the parent's coordinates; the button is at 10, 10, 23 x 22
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("released inside") << QPoint(20, 20) << QStringList{"down 10,10", "up 10,10", "click"};
+    QTest::newRow("released on its last pixel")
+        << QPoint(32, 31) << QStringList{"down 10,10", "up 22,21", "click"};
+    QTest::newRow("released beside it") << QPoint(60, 20) << QStringList{"down 10,10", "up 50,10"};
+    QTest::newRow("released over a window") << QPoint(100, 80) << QStringList{"down 10,10", "up 90,70"};
+    QTest::newRow("released outside the parent")
+        << QPoint(-5, 150) << QStringList{"down 10,10", "up -15,140"};
+}
+
+void TestLayerInput::speedButtonMouseEvents() {
+    QFETCH(QPoint, release);
+    QFETCH(QStringList, events);
+
+    auto form = ShownForm(200, 120, 0xEEFFCC);
+    auto* button = new TSpeedButton(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(10, 10, 23, 22);
+    auto* window = new TPanel(form.get()); // a windowed sibling the pointer may end over
+    window->SetParent(form.get());
+    window->SetBounds(80, 60, 50, 40);
+    QStringList seen;
+    button->OnMouseDown = [&](TObject* sender, TMouseButton b, TShiftState, int x, int y) {
+        QCOMPARE(sender, static_cast<TObject*>(button));
+        QCOMPARE(b, mbLeft);
+        seen << QStringLiteral("down %1,%2").arg(x).arg(y);
+    };
+    button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+        seen << QStringLiteral("up %1,%2").arg(x).arg(y);
+    };
+    button->OnClick = [&](TObject*) {
+        seen << QStringLiteral("click");
+    };
+
+    QTest::mousePress(form->Widget(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(form->Widget(), release);
+    QTest::mouseRelease(form->Widget(), Qt::LeftButton, {}, release);
+    QCOMPARE(seen, events);
+
+    // The capture ended with the release: a later press elsewhere reaches nothing of the button.
+    seen.clear();
+    QTest::mouseClick(form->Widget(), Qt::LeftButton, {}, QPoint(60, 100));
+    QCOMPARE(seen, QStringList());
+}
+
+void TestLayerInput::timerRestartsOnChange_data() {
+    // The timer under test runs with a period of 99 ms. 40 ms after its start one change is made
+    // and a reference timer of 79 ms started: if the period goes on, the timer ticks 59 ms after
+    // the change, before the reference; if it restarted, 98 or 99 ms after, behind it. Timers that
+    // expire together are handled in the order of their deadlines, so a busy machine delays both
+    // without changing which comes first.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("restarts");
+
+    QTest::newRow("enable while running") << "enable" << false;
+    QTest::newRow("same interval") << "same interval" << false;
+    QTest::newRow("new interval") << "interval" << true;
+    QTest::newRow("assign OnTimer") << "handler" << true;
+    QTest::newRow("assign the same OnTimer again") << "same handler" << true;
+    QTest::newRow("disable and enable") << "toggle" << true;
+}
+
+void TestLayerInput::timerRestartsOnChange() {
+    QFETCH(QString, change);
+    QFETCH(bool, restarts);
+
+    TComponent owner(nullptr);
+    QStringList order;
+    auto* timer = new TTimer(&owner);
+    auto* changer = new TTimer(&owner);
+    auto* reference = new TTimer(&owner);
+    for (TTimer* t : {timer, changer, reference}) {
+        t->SetEnabled(false);
+    }
+    const TNotifyEvent tick = [&](TObject*) {
+        order << QStringLiteral("timer");
+        timer->SetEnabled(false);
+    };
+    timer->SetInterval(99);
+    timer->SetOnTimer(tick);
+    reference->SetInterval(79);
+    reference->SetOnTimer([&](TObject*) {
+        order << QStringLiteral("reference");
+        reference->SetEnabled(false);
+    });
+    changer->SetInterval(40);
+    changer->SetOnTimer([&](TObject*) {
+        changer->SetEnabled(false);
+        if (change == u"enable") {
+            timer->SetEnabled(true);
+        } else if (change == u"same interval") {
+            timer->SetInterval(99);
+        } else if (change == u"interval") {
+            timer->SetInterval(98);
+        } else if (change == u"handler") {
+            timer->SetOnTimer([&](TObject* sender) { tick(sender); });
+        } else if (change == u"same handler") {
+            timer->SetOnTimer(timer->OnTimer());
+        } else {
+            timer->SetEnabled(false);
+            timer->SetEnabled(true);
+        }
+        reference->SetEnabled(true);
+    });
+
+    timer->SetEnabled(true);
+    changer->SetEnabled(true);
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 5000);
+    QCOMPARE(order.front(), restarts ? QStringLiteral("reference") : QStringLiteral("timer"));
+}
+
+void TestLayerInput::timerWithoutHandlerDoesNotRun() {
+    TComponent owner(nullptr);
+    auto* timer = new TTimer(&owner);
+    timer->SetInterval(10);
+    timer->SetEnabled(true);
+    QVERIFY(!timer->Running());
+
+    int ticks = 0;
+    timer->SetOnTimer([&](TObject*) { ++ticks; });
+    QVERIFY(timer->Running());
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 2, 5000);
+    timer->SetOnTimer(nullptr);
+    QVERIFY(!timer->Running());
+    const int stopped = ticks;
+    QTest::qWait(50);
+    QCOMPARE(ticks, stopped);
+}
+
+void TestLayerInput::timerTickDeliversAtOnceWhenRunning() {
+    TComponent owner(nullptr);
+    auto* timer = new TTimer(&owner);
+    timer->SetInterval(60000); // never due while the test runs
+    TObject* sender = nullptr;
+    int ticks = 0;
+    timer->SetOnTimer([&](TObject* from) {
+        sender = from;
+        ++ticks;
+    });
+    timer->Tick();
+    QCOMPARE(ticks, 1);
+    QCOMPARE(sender, static_cast<TObject*>(timer));
+
+    timer->SetEnabled(false);
+    timer->Tick();
+    QCOMPARE(ticks, 1);
+    timer->SetEnabled(true);
+    timer->SetInterval(0);
+    timer->Tick();
+    QCOMPARE(ticks, 1);
+}
+
+void TestLayerInput::handlerExceptionIsShownAndProgramGoesOn_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("ownException"); // Exception or a plain std::exception
+
+    for (const char* source : {"click", "mouse down", "mouse up", "key down", "timer", "show"}) {
+        QTest::addRow("%s, Exception", source) << QString::fromLatin1(source) << true;
+        QTest::addRow("%s, std::exception", source) << QString::fromLatin1(source) << false;
+    }
+}
+
+void TestLayerInput::handlerExceptionIsShownAndProgramGoesOn() {
+    QFETCH(QString, source);
+    QFETCH(bool, ownException);
+
+    int calls = 0;
+    auto fail = [&] {
+        ++calls;
+        if (ownException) {
+            throw Exception("Деление на ноль");
+        }
+        throw std::runtime_error("out of range");
+    };
+    const QString message = ownException ? QStringLiteral("Деление на ноль") : QStringLiteral("out of range");
+
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(0, 0, 200, 100);
+    auto* button = new TSpeedButton(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(10, 10, 23, 22);
+    TEdit* edit = NewAnswerBox(form.get(), CardFont());
+    auto* timer = new TTimer(form.get());
+    timer->SetInterval(60000);
+
+    std::function<void()> raise;
+    if (source == u"click" || source == u"mouse down" || source == u"mouse up") {
+        if (source == u"click") {
+            button->OnClick = [&](TObject*) {
+                fail();
+            };
+        } else if (source == u"mouse down") {
+            button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+                fail();
+            };
+        } else {
+            button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) {
+                fail();
+            };
+        }
+        raise = [&] {
+            QTest::mouseClick(form->Widget(), Qt::LeftButton, {}, QPoint(20, 20));
+        };
+    } else if (source == u"key down") {
+        edit->OnKeyDown = [&](TObject*, Word&, TShiftState) {
+            fail();
+        };
+        raise = [&] {
+            QTest::keyClick(edit->Widget(), Qt::Key_5);
+        };
+    } else if (source == u"timer") {
+        timer->SetOnTimer([&](TObject*) { fail(); });
+        raise = [&] {
+            timer->Tick();
+        };
+    } else {
+        form->OnShow = [&](TObject*) {
+            fail();
+        };
+        raise = [&] {
+            form->Hide();
+            form->Show();
+        };
+    }
+    if (source != u"show") {
+        form->Show();
+    }
+
+    raise();
+    QCOMPARE(shown, std::vector<QString>{message});
+    // The program goes on: the next event runs the handler again.
+    raise();
+    QCOMPARE(calls, 2);
+    QCOMPARE(shown.size(), std::size_t(2));
+    if (source == u"key down") {
+        QCOMPARE(edit->Text(), String("55")); // the key still reaches the edit
+    }
+    if (source == u"show") {
+        QVERIFY(form->Widget()->isVisible());
+    }
+}
+
+LAYER_TEST_MAIN(TestLayerInput)
+#include "tst_layer_input.moc"
