@@ -44,16 +44,24 @@ TPanel* NewPlainPanel(TComponent* owner, TWinControl* parent, int left, int top,
     return panel;
 }
 
+// The font is given whole, so that the label measures itself once and not for every setting.
+void GiveLabelFont(TLabel* label, const String& name, int height, TFontStyles style, TColor colour) {
+    TFont font;
+    font.SetName(name);
+    font.SetHeight(height);
+    font.SetStyle(style);
+    font.SetColor(colour);
+    font.SetCharset(RUSSIAN_CHARSET);
+    label->SetFont(&font);
+}
+
 TLabel* NewStatusLabel(TComponent* owner, TWinControl* parent, int left, int top, TAnchors anchors,
                        const String& caption) {
     auto* label = new TLabel(owner);
     label->SetParent(parent);
     label->SetLeft(left);
     label->SetTop(top);
-    label->Font()->SetName("Lucida Console");
-    label->Font()->SetHeight(-19);
-    label->Font()->SetColor(statusInk);
-    label->Font()->SetCharset(RUSSIAN_CHARSET);
+    GiveLabelFont(label, "Lucida Console", -19, 0, statusInk);
     label->SetCaption(caption);
     label->SetAnchors(anchors);
     return label;
@@ -114,11 +122,7 @@ void TfrmMain::CreateComponents() {
     lblHeader = new TLabel(this);
     lblHeader->SetParent(pnlHeader);
     lblHeader->SetBounds(214, 8, 668, 55);
-    lblHeader->Font()->SetName("Times New Roman");
-    lblHeader->Font()->SetHeight(-48);
-    lblHeader->Font()->SetStyle(fsBold);
-    lblHeader->Font()->SetColor(0xCCCC70);
-    lblHeader->Font()->SetCharset(RUSSIAN_CHARSET);
+    GiveLabelFont(lblHeader, "Times New Roman", -48, fsBold, 0xCCCC70);
     lblHeader->SetCaption("Решение линейных уравнений");
     lblHeader->SetAnchors(0); // keeps its centre at the same fraction of the header's width
     SpeedButton1 = NewButton(this, pnlHeader, 1057, 0, 22, 22, ":/art/close.bmp", true);

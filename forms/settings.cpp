@@ -22,11 +22,14 @@ TLabel* NewSettingLabel(TfrmSettings* form, int top, const String& caption) {
     label->SetParent(form);
     label->SetLeft(24);
     label->SetTop(top);
-    label->Font()->SetName("Times New Roman");
-    label->Font()->SetHeight(-16);
-    label->Font()->SetStyle(fsBold);
-    label->Font()->SetColor(clWindowText);
-    label->Font()->SetCharset(RUSSIAN_CHARSET);
+    // Given whole, so that the label measures itself once.
+    TFont font;
+    font.SetName("Times New Roman");
+    font.SetHeight(-16);
+    font.SetStyle(fsBold);
+    font.SetColor(clWindowText);
+    font.SetCharset(RUSSIAN_CHARSET);
+    label->SetFont(&font);
     label->SetCaption(caption);
     return label;
 }
