@@ -42,7 +42,9 @@ Task::Task(TWinControl* parent, int left, int top, int termsPerSide, int range) 
     }
 }
 
-Task::~Task() { Release(); }
+Task::~Task() {
+    Release();
+}
 
 void Task::Build(TWinControl* parent, int left, int top) {
     panel = NewPanel(parent, cardGreen, left, top, width, height);

@@ -4,8 +4,6 @@
 #include "MainWindowPicture.h"
 #include "Platform.h"
 
-#include <type_traits>
-
 namespace {
 
 constexpr TColor badgeGround = 0x99DD66;
@@ -17,11 +15,6 @@ constexpr int markLeft = 2;
 constexpr int markTop = 2;
 
 } // namespace
-
-// A card releases its badge through TaskResult, which has no virtual destructor: the derived badges
-// must stay mere constructors.
-static_assert(sizeof(TaskRightResult) == sizeof(TaskResult) && sizeof(TaskWrongResult) == sizeof(TaskResult));
-static_assert(!std::is_polymorphic_v<TaskResult>);
 
 TaskResult::TaskResult(TWinControl* parent, int left, int top)
     : panel(NewPanel(parent, badgeGround, left, top, badgeWidth, badgeHeight)) {}

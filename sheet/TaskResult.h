@@ -13,7 +13,8 @@ class TaskResult {
 public:
     // Makes the panel only; the derived badges add the rest.
     TaskResult(TWinControl* parent, int left, int top);
-    ~TaskResult();
+    // Virtual because the card releases either badge through this type; C++ needs that to be defined.
+    virtual ~TaskResult();
     TaskResult(const TaskResult&) = delete;
     TaskResult& operator=(const TaskResult&) = delete;
 

@@ -22,9 +22,7 @@ Test::Test(TScrollBox* workRegion, int originLeft, int originTop, int tasksTotal
     , originLeft(originLeft)
     , originTop(originTop)
     , termsPerSide(termsPerSide)
-    ,
-    // The slot tables bound the sheet; the settings keep it within 1 .. 50 anyway.
-    tasksTotal(std::clamp(tasksTotal, 0, slotCount))
+    , tasksTotal(std::clamp(tasksTotal, 0, slotCount)) // the slot tables bound the sheet
     , range(range) {
     createdCount = 0;
     wrongCount = 0;
