@@ -4,6 +4,7 @@
 #include "Widgets.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -635,8 +636,9 @@ void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
     } else {
         control->MouseUp(ButtonOf(event->button()), shift, point.x(), point.y());
     }
+    // The handler may have run a modal window meanwhile: ask where the pointer is now.
     if (control) {
-        UpdateHover(point);
+        UpdateHover(mapFromGlobal(QCursor::pos()) - control->ClientOrigin());
     }
 }
 
