@@ -426,8 +426,8 @@ void TWinControl::ColorChanged() {
 
 void TWinControl::InsertControl(TControl* control) {
     controls.push_back(control);
-    if (control->IsWindowed()) {
-        RestackWindows();
+    if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
+        windowed->widget->raise(); // the newest windowed child lies above the others
     } else {
         control->Invalidate();
     }
@@ -449,15 +449,6 @@ void TWinControl::RemoveControl(TControl* control) {
         AlignControls();
     }
     ChildrenChanged();
-}
-
-void TWinControl::RestackWindows() {
-    // Windowed children stack in creation order, later ones above.
-    for (TControl* control : controls) {
-        if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
-            windowed->widget->raise();
-        }
-    }
 }
 
 void TWinControl::ChildBoundsChanged(TControl*, const QRect&) { ChildrenChanged(); }

@@ -230,7 +230,6 @@ private:
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
     void ChildBoundsChanged(TControl* child, const QRect& old);
-    void RestackWindows();
     void ApplyTabOrder();
 
     QWidget* widget = nullptr;

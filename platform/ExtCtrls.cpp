@@ -2,6 +2,7 @@
 
 #include "Widgets.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -166,16 +167,39 @@ void TShape::Paint(QPainter& painter) {
     case stRoundSquare:
     case stEllipse:
     case stCircle: {
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        const QRectF area(x + 0.5, y + 0.5, w - 1.0, h - 1.0);
-        QPainterPath path;
-        if (shape == stEllipse || shape == stCircle) {
-            path.addEllipse(area);
-        } else {
-            path.addRoundedRect(area, corner / 2.0, corner / 2.0);
+        // Smooth curves are costly to fill; every card's frame is the same, so draw it once.
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8/%9")
+                                .arg(shape)
+                                .arg(w)
+                                .arg(h)
+                                .arg(pen.Color())
+                                .arg(penWidth)
+                                .arg(pen.Style())
+                                .arg(brush.Color())
+                                .arg(brush.Style())
+                                .arg(ratio);
+        static QCache<QString, QImage> drawn(64);
+        QImage* image = drawn.object(key);
+        if (!image) {
+            image = new QImage(QSize(w, h) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image->setDevicePixelRatio(ratio);
+            image->fill(Qt::transparent);
+            QPainter shapePainter(image);
+            shapePainter.setRenderHint(QPainter::Antialiasing, true);
+            const QRectF area(0.5, 0.5, w - 1.0, h - 1.0);
+            QPainterPath path;
+            if (shape == stEllipse || shape == stCircle) {
+                path.addEllipse(area);
+            } else {
+                path.addRoundedRect(area, corner / 2.0, corner / 2.0);
+            }
+            shapePainter.fillPath(path, fill);
+            shapePainter.strokePath(path, outline);
+            shapePainter.end();
+            drawn.insert(key, image);
         }
-        painter.fillPath(path, fill);
-        painter.strokePath(path, outline);
+        painter.drawImage(QPoint(x, y), *image);
         break;
     }
     default: {

@@ -152,20 +152,25 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
     }
     updating = true;
     which.position = target;
+    const bool vertically = &which == &vertical;
+    // Blit what stays in view and move the child widgets in one go, so that only the strip that
+    // comes into view is painted; the bounds below then agree with where the widgets already are.
+    Widget()->scroll(vertically ? 0 : delta, vertically ? delta : 0);
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* control = Controls(i);
         if (control->Align() != alNone) {
-            continue;
-        }
-        if (&which == &vertical) {
+            control->Invalidate(); // stays in place, so what the blit moved over it is repainted
+        } else if (vertically) {
             control->SetTop(control->Top() + delta);
         } else {
             control->SetLeft(control->Left() + delta);
         }
     }
+    if (BorderWidth() > 0) {
+        Widget()->update();
+    }
     updating = false;
     PlaceScrollBar();
-    Widget()->update();
 }
 
 void TScrollBox::PlaceScrollBar() {

@@ -78,6 +78,7 @@ int PixelSizeForCell(const QFont& base, int cellHeight) {
 } // namespace
 
 void TFont::Changed() {
+    resolvedValid = false;
     if (OnChange) {
         OnChange();
     }
@@ -135,7 +136,10 @@ void TFont::Assign(const TFont& source) {
     Changed();
 }
 
-QFont TFont::ToQFont() const {
+const QFont& TFont::ToQFont() const {
+    if (resolvedValid) {
+        return resolved;
+    }
     QFont font = BaseFont(MapFontFamily(name), style);
     if (height < 0) {
         font.setPixelSize(-height);
@@ -144,7 +148,9 @@ QFont TFont::ToQFont() const {
     } else {
         font.setPixelSize(13);
     }
-    return font;
+    resolved = font;
+    resolvedValid = true;
+    return resolved;
 }
 
 // ---- pens and brushes ----

@@ -3,6 +3,7 @@
 #include "String.h"
 #include "Types.h"
 
+#include <QFont>
 #include <QImage>
 
 #include <functional>
@@ -36,7 +37,8 @@ public:
     // Copies every setting, not the change hook.
     void Assign(const TFont& source);
 
-    QFont ToQFont() const;
+    // Resolved once per change: labels and edits ask for it on every measure and paint.
+    const QFont& ToQFont() const;
 
     // Set by the control that owns this font, so that a change repaints or refits it.
     std::function<void()> OnChange;
@@ -50,6 +52,8 @@ private:
     TFontStyles style = 0;
     TFontCharset charset = DEFAULT_CHARSET;
     TFontPitch pitch = fpDefault;
+    mutable QFont resolved;
+    mutable bool resolvedValid = false;
 };
 
 // The installed family that stands in for a Windows font name.

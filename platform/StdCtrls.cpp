@@ -26,11 +26,13 @@ void TLabel::SetTransparent(bool value) {
 }
 
 void TLabel::FontChanged() {
+    layoutValid = false;
     AdjustBounds();
     Invalidate();
 }
 
 void TLabel::CaptionChanged() {
+    layoutValid = false;
     AdjustBounds();
     Invalidate();
 }
@@ -51,10 +53,17 @@ void TLabel::Paint(QPainter& painter) {
     if (!transparent) {
         painter.fillRect(0, 0, Width(), Height(), ToQColor(Color()));
     }
-    const QFont font = Font()->ToQFont();
+    const QFont& font = Font()->ToQFont();
     painter.setFont(font);
     painter.setPen(ToQColor(Font()->Color()));
-    painter.drawText(QPointF(0, QFontMetrics(font).ascent()), Caption().ToQString());
+    if (!layoutValid) {
+        layout.setText(Caption().ToQString());
+        layout.setTextFormat(Qt::PlainText);
+        layout.setPerformanceHint(QStaticText::AggressiveCaching);
+        layout.prepare(QTransform(), font);
+        layoutValid = true;
+    }
+    painter.drawStaticText(QPointF(0, 0), layout); // its top-left: the baseline lies at the ascent
 }
 
 // ---- keys ----

@@ -2,6 +2,8 @@
 
 #include "Controls.h"
 
+#include <QStaticText>
+
 class EditWidget;
 
 // An opaque label that sizes itself to its text and keeps its top-left corner.
@@ -25,6 +27,9 @@ private:
 
     bool autoSize = true;
     bool transparent = false;
+    // Laid out once per caption and font: a scrolled sheet repaints its labels many times.
+    QStaticText layout;
+    bool layoutValid = false;
 };
 
 // A single-line edit. It takes any text of any length; key-down reaches OnKeyDown first, with the
