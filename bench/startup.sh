@@ -27,7 +27,8 @@ launch() {
 }
 
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Nanoseconds on a CPU so far (the scheduler's own count, finer than clock ticks).
+cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
 
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
@@ -42,11 +43,10 @@ for i in $(seq "$runs"); do
         mem[$name]+="$(rss_kb "$pid") "
         if [ "$i" -eq 1 ]; then
             # Idle CPU over 10 s with the trainer's clock running.
-            before=$(cpu_ticks "$pid")
+            before=$(cpu_ns "$pid")
             sleep 10
-            after=$(cpu_ticks "$pid")
-            hz=$(getconf CLK_TCK)
-            echo "$name idle CPU over 10 s: $(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN {printf "%.2f%%", t / hz / 10 * 100}') of one core"
+            after=$(cpu_ns "$pid")
+            echo "$name idle CPU over 10 s: $(awk -v t=$((after - before)) 'BEGIN {printf "%.3f%%", t / 1e9 / 10 * 100}') of one core"
         fi
         kill "$pid"
         wait "$pid" 2>/dev/null
