@@ -1,5 +1,7 @@
 #include "Buttons.h"
 
+#include "Painting.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -20,17 +22,6 @@ QImage WithTransparentGround(const QImage& source) {
         }
     }
     return image;
-}
-
-void DrawFrame(QPainter& painter, const QRect& area, TColor topLeft, TColor bottomRight) {
-    const int right = area.left() + area.width() - 1;
-    const int bottom = area.top() + area.height() - 1;
-    painter.setPen(ToQColor(topLeft));
-    painter.drawLine(area.left(), area.top(), right, area.top());
-    painter.drawLine(area.left(), area.top(), area.left(), bottom);
-    painter.setPen(ToQColor(bottomRight));
-    painter.drawLine(area.left(), bottom, right, bottom);
-    painter.drawLine(right, area.top(), right, bottom);
 }
 
 } // namespace
@@ -83,17 +74,17 @@ void TSpeedButton::Paint(QPainter& painter) {
     if (!flat) {
         painter.fillRect(area, ToQColor(clBtnFace));
         if (pressedLook) {
-            DrawFrame(painter, area, cl3DDkShadow, clBtnHighlight);
-            DrawFrame(painter, area.adjusted(1, 1, -1, -1), clBtnShadow, clBtnFace);
+            DrawEdge(painter, area, cl3DDkShadow, clBtnHighlight);
+            DrawEdge(painter, area.adjusted(1, 1, -1, -1), clBtnShadow, clBtnFace);
         } else {
-            DrawFrame(painter, area, clBtnHighlight, cl3DDkShadow);
-            DrawFrame(painter, area.adjusted(1, 1, -1, -1), clBtnFace, clBtnShadow);
+            DrawEdge(painter, area, clBtnHighlight, cl3DDkShadow);
+            DrawEdge(painter, area.adjusted(1, 1, -1, -1), clBtnFace, clBtnShadow);
         }
     } else if (Enabled() && (pressedLook || MouseInControl())) {
         if (pressedLook) {
-            DrawFrame(painter, area, clBtnShadow, clBtnHighlight);
+            DrawEdge(painter, area, clBtnShadow, clBtnHighlight);
         } else {
-            DrawFrame(painter, area, clBtnHighlight, clBtnShadow);
+            DrawEdge(painter, area, clBtnHighlight, clBtnShadow);
         }
     }
 

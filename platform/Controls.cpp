@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include "Accessibility.h"
+#include "Painting.h"
 #include "Widgets.h"
 
 #include <QApplication>
@@ -12,29 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
-    TShiftState shift = 0;
-    if (modifiers & Qt::ShiftModifier) {
-        shift |= ssShift;
-    }
-    if (modifiers & Qt::ControlModifier) {
-        shift |= ssCtrl;
-    }
-    if (modifiers & Qt::AltModifier) {
-        shift |= ssAlt;
-    }
-    if (buttons & Qt::LeftButton) {
-        shift |= ssLeft;
-    }
-    if (buttons & Qt::RightButton) {
-        shift |= ssRight;
-    }
-    if (buttons & Qt::MiddleButton) {
-        shift |= ssMiddle;
-    }
-    return shift;
-}
 
 TMouseButton ButtonOf(Qt::MouseButton button) {
     switch (button) {
@@ -581,7 +559,7 @@ void ControlWidget::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPoint point = event->position().toPoint() - control->ClientOrigin();
-    const TShiftState shift = ShiftOf(event->modifiers(), event->buttons());
+    const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
     if (TGraphicControl* target = control->GraphicControlAt(point)) {
         control->pressed = target;
         if (target->Enabled()) {
@@ -606,7 +584,7 @@ void ControlWidget::mouseMoveEvent(QMouseEvent* event) {
     UpdateHover(point);
     if (control && control->pressed) {
         TGraphicControl* target = control->pressed;
-        target->MouseMove(ShiftOf(event->modifiers(), event->buttons()), point.x() - target->Left(),
+        target->MouseMove(ShiftStateOf(event->modifiers(), event->buttons()), point.x() - target->Left(),
                           point.y() - target->Top());
     }
 }
@@ -616,7 +594,7 @@ void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     const QPoint point = event->position().toPoint() - control->ClientOrigin();
-    const TShiftState shift = ShiftOf(event->modifiers(), event->buttons());
+    const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
     // The control that took the press gets the release wherever the pointer is now.
     if (TGraphicControl* target = control->pressed) {
         control->pressed = nullptr;

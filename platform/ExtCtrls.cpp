@@ -1,5 +1,6 @@
 #include "ExtCtrls.h"
 
+#include "Painting.h"
 #include "Widgets.h"
 
 #include <QCache>
@@ -13,17 +14,10 @@ void DrawBevel(QPainter& painter, QRect& area, TBevelCut cut, int width) {
     if (cut == bvNone) {
         return;
     }
-    const QColor topLeft = ToQColor(cut == bvLowered ? clBtnShadow : clBtnHighlight);
-    const QColor bottomRight = ToQColor(cut == bvLowered ? clBtnHighlight : clBtnShadow);
+    const TColor topLeft = cut == bvLowered ? clBtnShadow : clBtnHighlight;
+    const TColor bottomRight = cut == bvLowered ? clBtnHighlight : clBtnShadow;
     for (int i = 0; i < width; ++i) {
-        const int right = area.left() + area.width() - 1;
-        const int bottom = area.top() + area.height() - 1;
-        painter.setPen(topLeft);
-        painter.drawLine(area.left(), area.top(), right, area.top());
-        painter.drawLine(area.left(), area.top(), area.left(), bottom);
-        painter.setPen(bottomRight);
-        painter.drawLine(area.left(), bottom, right, bottom);
-        painter.drawLine(right, area.top(), right, bottom);
+        DrawEdge(painter, area, topLeft, bottomRight);
         area.adjust(1, 1, -1, -1);
     }
 }

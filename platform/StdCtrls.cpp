@@ -1,6 +1,7 @@
 #include "StdCtrls.h"
 
 #include "EditWidget.h"
+#include "Painting.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -125,31 +126,6 @@ Word VirtualKeyOf(const QKeyEvent& event) {
     }
 }
 
-TShiftState KeyShift(Qt::KeyboardModifiers modifiers) {
-    TShiftState shift = 0;
-    if (modifiers & Qt::ShiftModifier) {
-        shift |= ssShift;
-    }
-    if (modifiers & Qt::ControlModifier) {
-        shift |= ssCtrl;
-    }
-    if (modifiers & Qt::AltModifier) {
-        shift |= ssAlt;
-    }
-    return shift;
-}
-
-void DrawEdge(QPainter& painter, const QRect& area, TColor topLeft, TColor bottomRight) {
-    const int right = area.left() + area.width() - 1;
-    const int bottom = area.top() + area.height() - 1;
-    painter.setPen(ToQColor(topLeft));
-    painter.drawLine(area.left(), area.top(), right, area.top());
-    painter.drawLine(area.left(), area.top(), area.left(), bottom);
-    painter.setPen(ToQColor(bottomRight));
-    painter.drawLine(area.left(), bottom, right, bottom);
-    painter.drawLine(right, area.top(), right, bottom);
-}
-
 } // namespace
 
 // ---- EditWidget ----
@@ -170,7 +146,7 @@ void EditWidget::keyPressEvent(QKeyEvent* event) {
     if (owner->OnKeyDown) {
         QPointer<EditWidget> alive(this);
         TEdit* edit = owner;
-        Dispatch([&] { edit->OnKeyDown(edit, key, KeyShift(event->modifiers())); });
+        Dispatch([&] { edit->OnKeyDown(edit, key, ShiftStateOf(event->modifiers())); });
         if (!alive) {
             return;
         }
