@@ -60,8 +60,9 @@ public:
         if (!isValid()) {
             return {};
         }
-        QWidget* host = control->Parent()->Widget();
-        return QRect(host->mapToGlobal(control->BoundsRect().topLeft()), control->BoundsRect().size());
+        // Child coordinates start at the parent's client origin, inside any border it draws.
+        const QPoint topLeft = control->BoundsRect().topLeft() + control->Parent()->ClientOrigin();
+        return QRect(control->Parent()->Widget()->mapToGlobal(topLeft), control->BoundsRect().size());
     }
 
     QAccessible::Role role() const override {
@@ -149,12 +150,17 @@ public:
     }
 
     QAccessibleInterface* childAt(int x, int y) const override {
-        if (QAccessibleInterface* windowed = QAccessibleWidget::childAt(x, y)) {
-            return windowed;
+        // Windowed children lie above every graphic one. Qt's own lookup would walk all children,
+        // graphic ones included, bottom first; ask the widget what lies on top, as a click does.
+        const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
+        if (QWidget* hit = widget()->childAt(local)) {
+            while (hit->parentWidget() != widget()) {
+                hit = hit->parentWidget();
+            }
+            return QAccessible::queryAccessibleInterface(hit);
         }
         if (TWinControl* control = Control()) {
-            const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
-            if (TGraphicControl* graphic = control->GraphicControlAt(local)) {
+            if (TGraphicControl* graphic = control->GraphicControlAt(local - control->ClientOrigin())) {
                 return InterfaceOf(graphic);
             }
         }

@@ -206,6 +206,8 @@ public:
     virtual void PaintWindow(QPainter& painter, const QRect& dirty);
     // Topmost visible graphic child under a point of the client area, or null.
     TGraphicControl* GraphicControlAt(const QPoint& point) const;
+    // The point in this control's widget where child coordinates start.
+    virtual QPoint ClientOrigin() const { return {0, 0}; }
 
     // Lays out aligned children and applies anchors after a change of the client size.
     virtual void AlignControls();
@@ -221,8 +223,6 @@ protected:
     virtual void ClientSizeChanged() { AlignControls(); }
     // A child was added, removed, moved, shown or hidden.
     virtual void ChildrenChanged() {}
-    // The point in this control's client area where child coordinates start.
-    virtual QPoint ClientOrigin() const { return {0, 0}; }
 
 private:
     friend class TControl;

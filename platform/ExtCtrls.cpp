@@ -39,8 +39,8 @@ Qt::PenStyle QtPenStyle(TPenStyle style) {
 
 QPen ToQPen(const TPen& pen) {
     QPen result(ToQColor(pen.Color()));
-    result.setWidth(pen.Width());
-    result.setCosmetic(pen.Width() <= 1);
+    result.setWidth(std::max(1, pen.Width()));
+    result.setCosmetic(false);
     result.setStyle(QtPenStyle(pen.Style()));
     if (pen.Style() == psDot) {
         result.setDashPattern({3, 3}); // the dotted pen of Windows: three pixels on, three off
@@ -204,10 +204,12 @@ void TShape::Paint(QPainter& painter) {
         }
         painter.setPen(outline);
         painter.setBrush(Qt::NoBrush);
-        if (h == 1 || w == 1) {
-            painter.drawLine(x, y, x + w - 1, y + h - 1); // a rectangle one pixel thick is a line
+        if (h == 1) {
+            painter.drawLine(QPointF(x, y + 0.5), QPointF(x + w, y + 0.5));
+        } else if (w == 1) {
+            painter.drawLine(QPointF(x + 0.5, y), QPointF(x + 0.5, y + h));
         } else if (penWidth == 1) {
-            painter.drawRect(QRect(x, y, w - 1, h - 1));
+            painter.drawRect(QRectF(x + 0.5, y + 0.5, w - 1, h - 1));
         } else {
             painter.drawRect(QRectF(x, y, w - 1, h - 1));
         }

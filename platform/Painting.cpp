@@ -6,14 +6,12 @@
 #include <QPainter>
 
 void DrawEdge(QPainter& painter, const QRect& area, TColor topLeft, TColor bottomRight) {
-    const int right = area.left() + area.width() - 1;
-    const int bottom = area.top() + area.height() - 1;
-    painter.setPen(ToQColor(topLeft));
-    painter.drawLine(area.left(), area.top(), right, area.top());
-    painter.drawLine(area.left(), area.top(), area.left(), bottom);
-    painter.setPen(ToQColor(bottomRight));
-    painter.drawLine(area.left(), bottom, right, bottom);
-    painter.drawLine(right, area.top(), right, bottom);
+    const QColor light = ToQColor(topLeft);
+    const QColor dark = ToQColor(bottomRight);
+    painter.fillRect(QRect(area.left(), area.top(), area.width(), 1), light);
+    painter.fillRect(QRect(area.left(), area.top(), 1, area.height()), light);
+    painter.fillRect(QRect(area.left(), area.bottom(), area.width(), 1), dark);
+    painter.fillRect(QRect(area.right(), area.top(), 1, area.height()), dark);
 }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {

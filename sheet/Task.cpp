@@ -61,6 +61,7 @@ void Task::Build(TWinControl* parent, int left, int top) {
     equationLabel = NewLabel(panel, font, 59, 15, expression->GetText());
     promptLabel = NewLabel(panel, font, 94, 61, "x = ");
     answerEdit = NewAnswerEdit(panel, font, cardGreen, 144, 61, 50, 20);
+    answerEdit->SetAccessibleName(expression->GetText());
     answerEdit->OnKeyDown = [this](TObject* sender, Word& key, TShiftState shift) {
         AnswerKeyDown(sender, key, shift);
     };

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QRadialGradient>
+#include <QStringList>
 #include <QTransform>
 
 #include <algorithm>
@@ -477,31 +478,47 @@ QImage DrawSave(int scale) {
 // ---- command glyphs ----
 
 // The pale green swell behind each command: narrow at the upper left, broad towards the lower right.
-void DrawLeaf(QPainter& painter) {
+// The application icon draws it too, in its SVG as well, so its parts are kept apart here.
+QPainterPath LeafPath() {
     QPainterPath leaf;
     leaf.moveTo(4.0, 4.0);
     leaf.cubicTo(64.0, 4.0, 152.0, 22.0, 160.0, 74.0);
     leaf.cubicTo(164.0, 104.0, 148.0, 117.0, 116.0, 117.0);
     leaf.cubicTo(40.0, 118.0, 4.0, 84.0, 4.0, 4.0);
     leaf.closeSubpath();
+    return leaf;
+}
 
+constexpr QRgb LeafEdge = 0xA2D27A;
+constexpr double LeafEdgeWidth = 1.0;
+
+QRadialGradient LeafSwell() {
     QRadialGradient swell(QPointF(100.0, 70.0), 95.0, QPointF(88.0, 54.0));
     swell.setColorAt(0.0, Rgb(0xE4F7CC));
     swell.setColorAt(0.7, Rgb(0xCDEDA9));
     swell.setColorAt(1.0, Rgb(0xB2DE88));
-    painter.setPen(QPen(Rgb(0xA2D27A), 1.0));
-    painter.setBrush(swell);
-    painter.drawPath(leaf);
+    return swell;
+}
 
-    // A light sheen across the swell, running with the leaf from upper left to lower right.
-    painter.save();
-    painter.setClipPath(leaf);
+// A light sheen across the swell, running with the leaf from upper left to lower right.
+QLinearGradient LeafSheen() {
     QLinearGradient sheen(QPointF(70.0, 20.0), QPointF(50.0, 52.0));
     sheen.setColorAt(0.0, QColor(255, 255, 255, 0));
     sheen.setColorAt(0.45, QColor(255, 255, 255, 140));
     sheen.setColorAt(1.0, QColor(255, 255, 255, 0));
+    return sheen;
+}
+
+void DrawLeaf(QPainter& painter) {
+    const QPainterPath leaf = LeafPath();
+    painter.setPen(QPen(Rgb(LeafEdge), LeafEdgeWidth));
+    painter.setBrush(LeafSwell());
+    painter.drawPath(leaf);
+
+    painter.save();
+    painter.setClipPath(leaf);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(sheen);
+    painter.setBrush(LeafSheen());
     painter.drawRect(QRectF(0.0, 0.0, 164.0, 120.0));
     painter.restore();
 }
@@ -716,6 +733,167 @@ QImage DrawExit(int scale) {
     painter.end();
     return Finished(image);
 }
+
+// ---- application icon ----
+
+// The icon is the command glyphs' leaf with an x on it, drawn in the glyphs' own coordinates and
+// placed on a square of IconSide units, which the PNGs scale to their sizes and the SVG keeps.
+constexpr double IconSide = 256.0;
+constexpr QRgb IconInk = 0x003300; // the ink of the equation on the active card
+
+QTransform LeafToIcon() {
+    const QRectF leaf =
+        LeafPath().boundingRect().adjusted(-LeafEdgeWidth, -LeafEdgeWidth, LeafEdgeWidth, LeafEdgeWidth);
+    constexpr double Margin = 6.0;
+    // A little taller than in the glyphs, so the leaf fills more of the square.
+    constexpr double Stretch = 1.2;
+    const double scale = (IconSide - 2 * Margin) / leaf.width();
+    const double height = leaf.height() * scale * Stretch;
+    QTransform place;
+    place.translate(Margin, (IconSide - height) / 2);
+    place.scale(scale, scale * Stretch);
+    place.translate(-leaf.left(), -leaf.top());
+    return place;
+}
+
+// An italic x in the leaf's broad part, two strokes that lean like handwriting.
+QPainterPath IconLetter() {
+    const QPointF centre(94.0, 66.0);
+    constexpr double HalfWidth = 20.0;
+    constexpr double HalfHeight = 25.0;
+    constexpr double Lean = 6.0;
+    QPainterPath letter;
+    letter.moveTo(centre + QPointF(-HalfWidth + Lean, -HalfHeight));
+    letter.lineTo(centre + QPointF(HalfWidth - Lean, HalfHeight));
+    letter.moveTo(centre + QPointF(-HalfWidth - Lean, HalfHeight));
+    letter.lineTo(centre + QPointF(HalfWidth + Lean, -HalfHeight));
+    return letter;
+}
+
+constexpr double IconLetterWidth = 10.0;
+
+QString SvgNumber(double value) {
+    QString text = QString::number(value, 'f', 3);
+    while (text.endsWith(u'0')) {
+        text.chop(1);
+    }
+    if (text.endsWith(u'.')) {
+        text.chop(1);
+    }
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+QString SvgPoint(double x, double y) {
+    return SvgNumber(x) + u' ' + SvgNumber(y);
+}
+
+QString SvgPathData(const QPainterPath& path) {
+    QStringList parts;
+    QPointF subpathStart;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        switch (element.type) {
+        case QPainterPath::MoveToElement:
+            subpathStart = element;
+            parts << u'M' + SvgPoint(element.x, element.y);
+            break;
+        case QPainterPath::LineToElement:
+            parts << u'L' + SvgPoint(element.x, element.y);
+            break;
+        case QPainterPath::CurveToElement: {
+            const QPainterPath::Element second = path.elementAt(i + 1);
+            const QPainterPath::Element end = path.elementAt(i + 2);
+            parts << u'C' + SvgPoint(element.x, element.y) + u' ' + SvgPoint(second.x, second.y) + u' ' +
+                         SvgPoint(end.x, end.y);
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+        // A subpath that comes back to its start is closed, as Qt strokes it.
+        const bool lastOfSubpath =
+            i + 1 >= path.elementCount() || path.elementAt(i + 1).type == QPainterPath::MoveToElement;
+        if (lastOfSubpath && i > 0 && QPointF(path.elementAt(i)) == subpathStart) {
+            parts << QStringLiteral("Z");
+        }
+    }
+    return parts.join(u' ');
+}
+
+QString SvgStops(const QGradient& gradient) {
+    QString stops;
+    for (const auto& [offset, colour] : gradient.stops()) {
+        stops += QStringLiteral("      <stop offset=\"%1\" stop-color=\"%2\"")
+                     .arg(SvgNumber(offset), colour.name());
+        if (colour.alpha() != 255) {
+            stops += QStringLiteral(" stop-opacity=\"%1\"").arg(SvgNumber(colour.alphaF()));
+        }
+        stops += QStringLiteral("/>\n");
+    }
+    return stops;
+}
+
+} // namespace
+
+QImage DrawIcon(int pixels) {
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(pixels / IconSide, pixels / IconSide);
+    painter.setTransform(LeafToIcon(), true);
+    DrawLeaf(painter);
+    painter.setPen(QPen(Rgb(IconInk), IconLetterWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(IconLetter());
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QByteArray IconSvg() {
+    const QTransform place = LeafToIcon();
+    const QRadialGradient swell = LeafSwell();
+    const QLinearGradient sheen = LeafSheen();
+    const QString leaf = SvgPathData(LeafPath());
+    QString svg;
+    svg += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    svg += QStringLiteral("<!-- Drawn by tools/artgen; edit the drawing there, not this file. -->\n");
+    svg += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
+                          "viewBox=\"0 0 %1 %1\">\n")
+               .arg(SvgNumber(IconSide));
+    svg += QStringLiteral("  <defs>\n");
+    svg += QStringLiteral(
+               "    <radialGradient id=\"swell\" gradientUnits=\"userSpaceOnUse\" cx=\"%1\" cy=\"%2\" "
+               "r=\"%3\" fx=\"%4\" fy=\"%5\">\n")
+               .arg(SvgNumber(swell.center().x()), SvgNumber(swell.center().y()), SvgNumber(swell.radius()),
+                    SvgNumber(swell.focalPoint().x()), SvgNumber(swell.focalPoint().y()));
+    svg += SvgStops(swell);
+    svg += QStringLiteral("    </radialGradient>\n");
+    svg += QStringLiteral(
+               "    <linearGradient id=\"sheen\" gradientUnits=\"userSpaceOnUse\" x1=\"%1\" y1=\"%2\" "
+               "x2=\"%3\" y2=\"%4\">\n")
+               .arg(SvgNumber(sheen.start().x()), SvgNumber(sheen.start().y()),
+                    SvgNumber(sheen.finalStop().x()), SvgNumber(sheen.finalStop().y()));
+    svg += SvgStops(sheen);
+    svg += QStringLiteral("    </linearGradient>\n");
+    svg += QStringLiteral("  </defs>\n");
+    svg += QStringLiteral("  <g transform=\"matrix(%1 0 0 %2 %3 %4)\">\n")
+               .arg(SvgNumber(place.m11()), SvgNumber(place.m22()), SvgNumber(place.dx()),
+                    SvgNumber(place.dy()));
+    svg += QStringLiteral("    <path d=\"%1\" fill=\"url(#swell)\" stroke=\"%2\" stroke-width=\"%3\"/>\n")
+               .arg(leaf, Rgb(LeafEdge).name(), SvgNumber(LeafEdgeWidth));
+    // The sheen lies within the leaf, over the inner half of its edge, as the glyphs clip it.
+    svg += QStringLiteral("    <path d=\"%1\" fill=\"url(#sheen)\"/>\n").arg(leaf);
+    svg += QStringLiteral("    <path d=\"%1\" fill=\"none\" stroke=\"%2\" stroke-width=\"%3\" "
+                          "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n")
+               .arg(SvgPathData(IconLetter()), Rgb(IconInk).name(), SvgNumber(IconLetterWidth));
+    svg += QStringLiteral("  </g>\n");
+    svg += QStringLiteral("</svg>\n");
+    return svg.toUtf8();
+}
+
+namespace {
 
 const std::array<Drawing, 14> Drawings{{
     {"right-answer.jpg", {29, 32}, FileKind::Jpeg, Rgb(WorkGreen), DrawRightAnswer},

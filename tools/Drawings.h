@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QSize>
 
+#include <array>
 #include <span>
 
 enum class FileKind { Jpeg, Bitmap24, Bitmap4 };
@@ -20,6 +22,12 @@ struct Drawing {
 };
 
 std::span<const Drawing> AllDrawings();
+
+// The application icon: the command glyphs' leaf with an x on it, on a transparent square. The PNG
+// sizes are drawn, not scaled from one another; the SVG is drawn from the same geometry.
+inline constexpr std::array<int, 3> IconSizes{48, 128, 256};
+QImage DrawIcon(int pixels);
+QByteArray IconSvg();
 
 // The sans-serif family the command words are set in; empty when fontconfig knows none of them.
 QString CommandFontFamily();

@@ -1,11 +1,13 @@
-// Draws the program's pictures and glyphs, each at 1x and 2x, into OUTDIR. Runs are reproducible: the
-// same machine writes the same bytes every time. An optional contact sheet shows every picture as the
-// program decodes it, on the ground it sits on, at 1x and enlarged.
+// Draws the program's pictures and glyphs, each at 1x and 2x, into OUTDIR, and the application icon
+// into OUTDIR/icons, laid out as the hicolor icon theme. Runs are reproducible: the same machine writes
+// the same bytes every time. An optional contact sheet shows every picture as the program decodes it,
+// on the ground it sits on, at 1x and enlarged.
 
 #include "Drawings.h"
 #include "Encoders.h"
 #include "Jpeg.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -18,6 +20,8 @@ namespace {
 
 constexpr int JpegQuality = 100; // near-lossless: flat grounds must meet the colour around them
 constexpr int Zoom = 4;
+// The icon's name is the desktop entry's id, which the desktop file names in its Icon key.
+constexpr char IconName[] = "io.github.equation_trainer";
 
 QString DoubledName(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -69,6 +73,33 @@ QImage OnGround(const QImage& picture, FileKind kind, const QColor& ground) {
     QPainter painter(&shown);
     painter.drawImage(0, 0, top);
     return shown;
+}
+
+QByteArray EncodePng(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? bytes : QByteArray();
+}
+
+bool WriteIcon(const QDir& out, const QString& size, const QString& suffix, const QByteArray& bytes) {
+    const QString folder = QStringLiteral("icons/%1/apps").arg(size);
+    const QString path = out.filePath(folder + u'/' + QLatin1String(IconName) + suffix);
+    if (bytes.isEmpty() || !out.mkpath(folder) || !WriteIfChanged(path, bytes)) {
+        std::fprintf(stderr, "artgen: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+bool WriteIcons(const QDir& out) {
+    for (const int pixels : IconSizes) {
+        if (!WriteIcon(out, QStringLiteral("%1x%1").arg(pixels), QStringLiteral(".png"),
+                       EncodePng(DrawIcon(pixels)))) {
+            return false;
+        }
+    }
+    return WriteIcon(out, QStringLiteral("scalable"), QStringLiteral(".svg"), IconSvg());
 }
 
 struct SheetRow {
@@ -159,6 +190,9 @@ int main(int argc, char** argv) {
             (scale == 1 ? row.normal : row.doubled) = OnGround(decoded, drawing.kind, drawing.shownOn);
         }
         rows.append(row);
+    }
+    if (!WriteIcons(out)) {
+        return 1;
     }
     if (arguments.size() == 3 && !ContactSheet(rows).save(arguments[2], "PNG")) {
         std::fprintf(stderr, "artgen: cannot write %s\n", qPrintable(arguments[2]));

@@ -1,0 +1,302 @@
+// The main window on a screen of device pixel ratio 2 (QT_SCALE_FACTOR=2 on an offscreen screen whose
+// logical size is the window's design size, 1077 x 759): the layout stays in design pixels, so every
+// design pixel becomes a 2 x 2 block of device pixels at its place; text and lines are drawn at the
+// device's resolution and pictures come from their double-size files.
+#include "TrainerRun.h"
+
+#include "TaskResult.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr QSize DesignSize(1077, 759);
+constexpr int Ratio = 2;
+
+int ChannelDistance(QRgb a, QRgb b) {
+    return std::max(
+        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+QString Hex(QRgb colour) {
+    return QStringLiteral("#%1").arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+// The window as the screen shows it, in device pixels.
+QImage Grab() {
+    return frmMain->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The window painted into a plain image, one pixel per design pixel: its text is drawn as a plain
+// screen draws it (pictures and shapes ask the widget, so they still take their HiDPI variants).
+QImage RenderAtOneToOne() {
+    QImage image(DesignSize, QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    frmMain->Widget()->render(&image);
+    return image;
+}
+
+// A control's rectangle in the main window, in design pixels.
+QRect InWindow(const TControl* control) {
+    if (control->IsWindowed()) {
+        QWidget* widget = static_cast<const TWinControl*>(control)->Widget();
+        return {widget->mapTo(frmMain->Widget(), QPoint(0, 0)), widget->size()};
+    }
+    const QPoint at = control->Parent()->Widget()->mapTo(frmMain->Widget(), control->BoundsRect().topLeft());
+    return {at, control->BoundsRect().size()};
+}
+
+QRect Doubled(const QRect& design) {
+    return {design.topLeft() * Ratio, design.size() * Ratio};
+}
+
+// The largest channel difference between a part of the shot and a picture of the same size.
+int LargestDifference(const QImage& shot, QPoint at, const QImage& picture) {
+    int largest = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            largest = std::max(largest, ChannelDistance(shot.pixel(at + QPoint(x, y)), picture.pixel(x, y)));
+        }
+    }
+    return largest;
+}
+
+// 2 x 2 blocks, on even coordinates, whose pixels are not all alike: none in a picture merely enlarged.
+int UnevenBlocks(const QImage& image) {
+    int uneven = 0;
+    for (int y = 0; y + 1 < image.height(); y += 2) {
+        for (int x = 0; x + 1 < image.width(); x += 2) {
+            const QRgb first = image.pixel(x, y);
+            if (ChannelDistance(first, image.pixel(x + 1, y)) > 2 ||
+                ChannelDistance(first, image.pixel(x, y + 1)) > 2 ||
+                ChannelDistance(first, image.pixel(x + 1, y + 1)) > 2) {
+                ++uneven;
+            }
+        }
+    }
+    return uneven;
+}
+
+struct TextPixels {
+    int solid = 0;  // the ink itself
+    int fringe = 0; // between ink and ground: the soft edge of a glyph
+};
+
+TextPixels CountText(const QImage& image, const QRect& area, QRgb ink, QRgb ground) {
+    constexpr int Near = 12;
+    TextPixels count;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (ChannelDistance(pixel, ink) <= Near) {
+                ++count.solid;
+            } else if (ChannelDistance(pixel, ground) > Near) {
+                ++count.fringe;
+            }
+        }
+    }
+    return count;
+}
+
+using ControlOf = std::function<const TControl*()>;
+
+enum class Before { Nothing, RightAnswer };
+
+} // namespace
+
+Q_DECLARE_METATYPE(ControlOf)
+Q_DECLARE_METATYPE(Before)
+
+class TestHiDpi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void layoutStaysInDesignPixels_data();
+    void layoutStaysInDesignPixels();
+    void picturesComeFromDoubleFiles_data();
+    void picturesComeFromDoubleFiles();
+    void textIsDrawnAtDeviceResolution_data();
+    void textIsDrawnAtDeviceResolution();
+
+private:
+    std::unique_ptr<TrainerRun> run;
+};
+
+void TestHiDpi::initTestCase() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QVERIFY2(screen->devicePixelRatio() == Ratio, "run with QT_SCALE_FACTOR=2 (see tests/desk.cmake)");
+    QCOMPARE(screen->geometry().size(), DesignSize);
+}
+
+void TestHiDpi::init() {
+    run = std::make_unique<TrainerRun>();
+    QVERIFY(run->Show());
+    QCOMPARE(frmMain->BoundsRect().size(), DesignSize);
+}
+
+void TestHiDpi::cleanup() {
+    if (run) {
+        QVERIFY(run->errors.isEmpty());
+    }
+    run.reset();
+}
+
+void TestHiDpi::layoutStaysInDesignPixels_data() {
+    QTest::addColumn<QPoint>("design");
+    QTest::addColumn<uint>("colour");
+    QTest::addColumn<int>("tolerance"); // the bands are JPEG pictures
+    QTest::addColumn<Before>("before");
+    auto row = [](const char* name, QPoint design, uint colour, int tolerance,
+                  Before before = Before::Nothing) {
+        QTest::newRow(name) << design << colour << tolerance << before;
+    };
+
+    row("header", QPoint(20, 30), 0xEEFFCCu, 0);
+    row("work region", QPoint(400, 500), 0x99DD66u, 0);
+    row("pale strip of the work region", QPoint(90, 500), 0xEEFFCCu, 0);
+    row("last column before Panel2", QPoint(781, 400), 0x99DD66u, 0);
+    row("Panel2, first column", QPoint(782, 400), 0x669944u, 0);
+    row("Panel2, last column", QPoint(804, 400), 0x669944u, 0);
+    row("ground right of Panel2", QPoint(805, 400), 0xEEFFCCu, 0);
+    row("ground above the rule", QPoint(20, 695), 0xEEFFCCu, 0);
+    row("rule above the status bar", QPoint(20, 696), 0xCCCCA0u, 0);
+    row("status bar, top row", QPoint(10, 697), 0xDDDD80u, 0);
+    row("status bar, bottom row", QPoint(10, 758), 0xDDDD80u, 0);
+    row("top band, top row", QPoint(120, 80), 0xECFECCu, 3);
+    row("top band, bottom row", QPoint(120, 139), 0x9ADD69u, 3);
+    row("active card, frame's top", QPoint(400, 140), 0x669944u, 0);
+    row("active card, inside the frame", QPoint(400, 141), 0xFFFFFFu, 0);
+    row("active card, ground", QPoint(472, 215), 0xFFFFFFu, 0);
+    row("active card, frame's bottom", QPoint(400, 229), 0x669944u, 0);
+    row("work region below the card", QPoint(400, 230), 0x99DD66u, 0);
+    row("answer box, top edge", QPoint(230, 201), 0xB4B4B4u, 0);
+    row("answer box, ground", QPoint(230, 210), 0xEEFFCCu, 0);
+    row("answer box, bottom edge", QPoint(230, 220), 0xFFFFFFu, 0);
+    // With the second card comes the dotted line between the two, its first dot three pixels long.
+    row("separator, first dot", QPoint(151, 250), 0x587942u, 0, Before::RightAnswer);
+    row("separator, first gap", QPoint(154, 250), 0x99DD66u, 0, Before::RightAnswer);
+}
+
+void TestHiDpi::layoutStaysInDesignPixels() {
+    QFETCH(QPoint, design);
+    QFETCH(uint, colour);
+    QFETCH(int, tolerance);
+    QFETCH(Before, before);
+    if (before == Before::RightAnswer) {
+        TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
+    }
+    const QImage shot = Grab();
+    QCOMPARE(shot.size(), DesignSize * Ratio);
+    // The whole 2 x 2 block: a one-pixel line is two device pixels wide and neither half is blended.
+    QStringList wrong;
+    for (const QPoint offset : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+        const QPoint device = design * Ratio + offset;
+        if (const QRgb actual = shot.pixel(device); ChannelDistance(actual, colour) > tolerance) {
+            wrong << QStringLiteral("(%1, %2) is %3").arg(device.x()).arg(device.y()).arg(Hex(actual));
+        }
+    }
+    QVERIFY2(wrong.isEmpty(),
+             qPrintable(wrong.join(QStringLiteral(", ")) + QStringLiteral(" instead of ") + Hex(colour)));
+}
+
+void TestHiDpi::picturesComeFromDoubleFiles_data() {
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<ControlOf>("control");
+    QTest::addColumn<QPoint>("inside"); // where the picture lies in its control
+    QTest::addColumn<QSize>("shown");   // the part that is neither cut off nor covered
+    QTest::addColumn<Before>("before");
+
+    QTest::newRow("marker left of the active card")
+        << ":/art/marker-left.jpg" << ControlOf([] { return TrainerRun::Newest()->leftMarker; })
+        << QPoint(0, 0) << QSize(17, 36) << Before::Nothing;
+    QTest::newRow("marker right of the active card")
+        << ":/art/marker-right.jpg" << ControlOf([] { return TrainerRun::Newest()->rightMarker; })
+        << QPoint(0, 0) << QSize(15, 36) << Before::Nothing;
+    QTest::newRow("band above the work region, up to the scroll button")
+        << ":/art/band-top.jpg" << ControlOf([] { return frmMain->Image2; }) << QPoint(0, 0)
+        << QSize(782 - 106, 60) << Before::Nothing;
+    QTest::newRow("hourglass") << ":/art/hourglass.jpg" << ControlOf([] { return frmMain->imgClock; })
+                               << QPoint(0, 0) << QSize(25, 40) << Before::Nothing;
+    // A glyph is centred on its button; its ground is the command panel's colour.
+    QTest::newRow("glyph of the new-task button")
+        << ":/art/new-task.bmp" << ControlOf([] { return frmMain->btnNewTask; }) << QPoint(3, 5)
+        << QSize(164, 120) << Before::Nothing;
+    QTest::newRow("badge of a right answer")
+        << ":/art/right-answer.jpg" << ControlOf([] { return currentTest->tasks[0]->result->image; })
+        << QPoint(0, 0) << QSize(29, 31) << Before::RightAnswer; // the badge's panel cuts its last row
+}
+
+void TestHiDpi::picturesComeFromDoubleFiles() {
+    QFETCH(QString, resource);
+    QFETCH(ControlOf, control);
+    QFETCH(QPoint, inside);
+    QFETCH(QSize, shown);
+    QFETCH(Before, before);
+    if (before == Before::RightAnswer) {
+        TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
+        QCOMPARE(currentTest->GetRightCount(), 1);
+    }
+    TPicture files;
+    files.LoadFromResource(resource);
+    const QImage normal = files.Image().convertToFormat(QImage::Format_RGB32);
+    const QImage doubled = files.Image2x().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(doubled.size(), normal.size() * 2);
+
+    const QRect place(InWindow(control()).topLeft() + inside, shown);
+    QVERIFY(InWindow(control()).contains(place));
+    const QRect part({0, 0}, shown * Ratio);
+    const QImage expected = doubled.copy(part);
+    // The double-size file holds detail that the normal one, enlarged, lacks ...
+    QVERIFY(UnevenBlocks(expected) > 10);
+    // ... and the screen shows that file pixel for pixel.
+    const QImage shot = Grab();
+    QCOMPARE(LargestDifference(shot, place.topLeft() * Ratio, expected), 0);
+}
+
+void TestHiDpi::textIsDrawnAtDeviceResolution_data() {
+    QTest::addColumn<ControlOf>("label");
+    QTest::addColumn<uint>("ink");
+    QTest::addColumn<uint>("ground");
+
+    QTest::newRow("title") << ControlOf([] { return frmMain->lblHeader; }) << 0xCCCC70u << 0xEEFFCCu;
+    QTest::newRow("equation of the active card")
+        << ControlOf([] { return TrainerRun::Newest()->equationLabel; }) << 0x003300u << 0xFFFFFFu;
+}
+
+// Text drawn for the device has four times the ink of the plain screen's text but only about twice
+// its soft edge, since an edge is one pixel wide at either size; text merely enlarged keeps the
+// plain ratio (or, smoothed, has more edge).
+void TestHiDpi::textIsDrawnAtDeviceResolution() {
+    QFETCH(ControlOf, label);
+    QFETCH(uint, ink);
+    QFETCH(uint, ground);
+    const QRect area = InWindow(label());
+    const TextPixels plain = CountText(RenderAtOneToOne(), area, ink, ground);
+    const TextPixels sharp = CountText(Grab(), Doubled(area), ink, ground);
+    QVERIFY2(plain.solid > 50, qPrintable(QString::number(plain.solid)));
+    QVERIFY2(sharp.solid > 3 * plain.solid,
+             qPrintable(QStringLiteral("ink %1 at 2x, %2 at 1x").arg(sharp.solid).arg(plain.solid)));
+    const double plainEdge = double(plain.fringe) / plain.solid;
+    const double sharpEdge = double(sharp.fringe) / sharp.solid;
+    QVERIFY2(sharpEdge < 0.7 * plainEdge,
+             qPrintable(QStringLiteral("edge per ink %1 at 2x, %2 at 1x").arg(sharpEdge).arg(plainEdge)));
+}
+
+int main(int argc, char* argv[]) {
+    // The programs under test come and go; Qt's application lives across them.
+    QApplication qt(argc, argv);
+    TestHiDpi test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hidpi.moc"
