@@ -2,7 +2,7 @@
 # Sourced, not run: expects ROOT to be the source folder.
 
 BUILD_PACKAGES="cmake make g++ qt6-base-dev libjpeg-dev fonts-dejavu-core fonts-liberation2"
-TEST_PACKAGES="xvfb xauth xdotool imagemagick libbenchmark-dev clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev"
+TEST_PACKAGES="xvfb xauth xdotool imagemagick libbenchmark-dev clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file"
 
 ensure_packages() {
     local missing=""
