@@ -15,14 +15,23 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class TrainerRun {
 public:
-    TrainerRun() {
-        static char name[] = "equation-trainer";
-        static char* arguments[] = {name, nullptr};
-        application = std::make_unique<TApplication>(1, arguments);
-        Application->OnMessageBox = [](const String&, const String&, int) {
+    // The arguments follow the program's path, as on a command line.
+    explicit TrainerRun(const QStringList& arguments = {}) {
+        storage.push_back("equation-trainer");
+        for (const QString& argument : arguments) {
+            storage.push_back(argument.toStdString());
+        }
+        for (std::string& text : storage) {
+            argv.push_back(text.data());
+        }
+        application = std::make_unique<TApplication>(static_cast<int>(argv.size()), argv.data());
+        Application->OnMessageBox = [this](const String& text, const String& caption, int flags) {
+            boxes.push_back({text, caption, flags, frmMain->Widget()->isVisible(), currentTest != nullptr});
             return IDOK;
         };
         Application->OnException = [this](TObject*, const std::exception& error) {
@@ -64,8 +73,19 @@ public:
         QTest::keyClick(box, Qt::Key_Return);
     }
 
+    // A message box as the program asked for it, and what was on screen at that moment.
+    struct Box {
+        String text;
+        String caption;
+        int flags;
+        bool windowVisible;
+        bool testBuilt;
+    };
+    std::vector<Box> boxes;
     QStringList errors;
 
 private:
+    std::vector<std::string> storage;
+    std::vector<char*> argv;
     std::unique_ptr<TApplication> application;
 };

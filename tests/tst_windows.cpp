@@ -1,10 +1,5 @@
 // The main window, the settings dialog and the start of the process, on the offscreen platform.
-#include "Expression.h"
-#include "Platform.h"
-#include "Task.h"
-#include "Test.h"
-#include "Unit1.h"
-#include "settings.h"
+#include "TrainerRun.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,64 +9,18 @@
 
 namespace {
 
-// One run of the program: the application object and both forms, as the start of the process makes
-// them, with the message box and error box answered here instead of on screen.
-class Program {
-public:
-    explicit Program(const QStringList& arguments = {}) {
-        storage.push_back("equation-trainer");
-        for (const QString& argument : arguments) {
-            storage.push_back(argument.toStdString());
-        }
-        for (std::string& text : storage) {
-            argv.push_back(text.data());
-        }
-        application = std::make_unique<TApplication>(static_cast<int>(argv.size()), argv.data());
-        Application->OnMessageBox = [this](const String& text, const String& caption, int flags) {
-            boxes.push_back({text, caption, flags, frmMain->Widget()->isVisible(), currentTest != nullptr});
-            return IDOK;
-        };
-        Application->OnException = [this](TObject*, const std::exception& error) { errors << error.what(); };
-        Application->Initialize();
-        Application->CreateForm(frmMain);
-        Application->CreateForm(frmSettings);
-    }
+using Program = TrainerRun;
 
-    ~Program() {
-        // The program leaves its last test to the window; a test run releases it first.
-        delete currentTest;
-        currentTest = nullptr;
-        application.reset();
-        frmMain = nullptr;
-        frmSettings = nullptr;
-    }
+QString Text(TEdit* edit) {
+    return edit->Text().ToQString();
+}
+QString Caption(TLabel* label) {
+    return label->Caption().ToQString();
+}
 
-    // What Run does before it enters the loop: show the main window, which starts the first test.
-    void Show() {
-        frmMain->Show();
-        QVERIFY(QTest::qWaitForWindowExposed(frmMain->Widget()));
-    }
-
-    struct Box {
-        String text;
-        String caption;
-        int flags;
-        bool windowVisible;
-        bool testBuilt;
-    };
-    std::vector<Box> boxes;
-    QStringList errors;
-
-private:
-    std::vector<std::string> storage;
-    std::vector<char*> argv;
-    std::unique_ptr<TApplication> application;
-};
-
-QString Text(TEdit* edit) { return edit->Text().ToQString(); }
-QString Caption(TLabel* label) { return label->Caption().ToQString(); }
-
-void PressEnter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+void PressEnter() {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
 
 void Click(TSpeedButton* button) {
     QTest::mouseClick(button->Parent()->Widget(), Qt::LeftButton, {}, button->BoundsRect().center());
@@ -118,16 +67,16 @@ void WindowsTest::commandLineFillsTheBoxes_data() {
                                 << QStringList{"10", "3", "15"};
     QTest::newRow("help then 4") << QStringList{"/?", "4"} << QStringList{"10", "4", "15"}
                                  << QStringList{"10", "4", "15"};
-    QTest::newRow("help later is text") << QStringList{"5", "/?", "/?"} << QStringList{"5", "/?", "/?"}
-                                        << QStringList{"5", "3", "15"};
+    QTest::newRow("help later is text")
+        << QStringList{"5", "/?", "/?"} << QStringList{"5", "/?", "/?"} << QStringList{"5", "3", "15"};
     QTest::newRow("out of range") << QStringList{"60", "6", "101"} << QStringList{"60", "6", "101"}
                                   << QStringList{"10", "3", "15"};
     QTest::newRow("upper bounds") << QStringList{"50", "5", "100"} << QStringList{"50", "5", "100"}
                                   << QStringList{"50", "5", "100"};
     QTest::newRow("lower bounds") << QStringList{"1", "1", "5"} << QStringList{"1", "1", "5"}
                                   << QStringList{"1", "1", "5"};
-    QTest::newRow("empty keeps default") << QStringList{"", "", "20"} << QStringList{"10", "3", "20"}
-                                         << QStringList{"10", "3", "20"};
+    QTest::newRow("empty keeps default")
+        << QStringList{"", "", "20"} << QStringList{"10", "3", "20"} << QStringList{"10", "3", "20"};
     QTest::newRow("words") << QStringList{"many", "три", "0x10"} << QStringList{"many", "три", "0x10"}
                            << QStringList{"10", "3", "0x10"}; // 0x10 is 16, within its range
     QTest::newRow("extra ignored") << QStringList{"8", "2", "9", "77"} << QStringList{"8", "2", "9"}
@@ -142,7 +91,7 @@ void WindowsTest::commandLineFillsTheBoxes() {
     QCOMPARE((QStringList{Text(frmSettings->iptTasksCount), Text(frmSettings->iptMembersCount),
                           Text(frmSettings->iptRange)}),
              asGiven);
-    program.Show();
+    QVERIFY(program.Show());
     QCOMPARE((QStringList{Text(frmSettings->iptTasksCount), Text(frmSettings->iptMembersCount),
                           Text(frmSettings->iptRange)}),
              validated);
@@ -154,25 +103,44 @@ void WindowsTest::validateData_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("tasks 50 stays") << 0 << "50" << "50";
-    QTest::newRow("tasks 51") << 0 << "51" << "10";
-    QTest::newRow("tasks 0") << 0 << "0" << "10";
-    QTest::newRow("tasks -3") << 0 << "-3" << "10";
-    QTest::newRow("tasks 1 stays") << 0 << "1" << "1";
-    QTest::newRow("terms 5 stays") << 1 << "5" << "5";
-    QTest::newRow("terms 6") << 1 << "6" << "3";
-    QTest::newRow("terms 0") << 1 << "0" << "3";
-    QTest::newRow("range 5 stays") << 2 << "5" << "5";
-    QTest::newRow("range 100 stays") << 2 << "100" << "100";
-    QTest::newRow("range 4") << 2 << "4" << "15";
-    QTest::newRow("range 101") << 2 << "101" << "15";
-    QTest::newRow("letters") << 0 << "abc" << "10";
-    QTest::newRow("empty") << 1 << "" << "3";
-    QTest::newRow("trailing blank") << 2 << "20 " << "15";
-    QTest::newRow("leading blanks stay") << 2 << "  20" << "  20";
-    QTest::newRow("leading zeros stay") << 0 << "007" << "007";
-    QTest::newRow("hex in range stays") << 2 << "$1E" << "$1E";
-    QTest::newRow("over 32 bits") << 0 << "99999999999" << "10";
+    QTest::newRow("tasks 50 stays") << 0 << "50"
+                                    << "50";
+    QTest::newRow("tasks 51") << 0 << "51"
+                              << "10";
+    QTest::newRow("tasks 0") << 0 << "0"
+                             << "10";
+    QTest::newRow("tasks -3") << 0 << "-3"
+                              << "10";
+    QTest::newRow("tasks 1 stays") << 0 << "1"
+                                   << "1";
+    QTest::newRow("terms 5 stays") << 1 << "5"
+                                   << "5";
+    QTest::newRow("terms 6") << 1 << "6"
+                             << "3";
+    QTest::newRow("terms 0") << 1 << "0"
+                             << "3";
+    QTest::newRow("range 5 stays") << 2 << "5"
+                                   << "5";
+    QTest::newRow("range 100 stays") << 2 << "100"
+                                     << "100";
+    QTest::newRow("range 4") << 2 << "4"
+                             << "15";
+    QTest::newRow("range 101") << 2 << "101"
+                               << "15";
+    QTest::newRow("letters") << 0 << "abc"
+                             << "10";
+    QTest::newRow("empty") << 1 << ""
+                           << "3";
+    QTest::newRow("trailing blank") << 2 << "20 "
+                                    << "15";
+    QTest::newRow("leading blanks stay") << 2 << "  20"
+                                         << "  20";
+    QTest::newRow("leading zeros stay") << 0 << "007"
+                                        << "007";
+    QTest::newRow("hex in range stays") << 2 << "$1E"
+                                        << "$1E";
+    QTest::newRow("over 32 bits") << 0 << "99999999999"
+                                  << "10";
 }
 
 void WindowsTest::validateData() {
@@ -227,7 +195,7 @@ void WindowsTest::marks() {
     QFETCH(int, wrong);
     QFETCH(QString, mark);
     Program program;
-    program.Show();
+    QVERIFY(program.Show());
     currentTest->rightCount = right;
     currentTest->wrongCount = wrong;
     frmMain->CheckTest();
@@ -238,9 +206,9 @@ void WindowsTest::marks() {
 
 void WindowsTest::helpBoxComesBeforeTheWindow() {
     Program program({"/?"});
-    program.Show();
+    QVERIFY(program.Show());
     QCOMPARE(program.boxes.size(), std::size_t(1));
-    const Program::Box& box = program.boxes.front();
+    const TrainerRun::Box& box = program.boxes.front();
     QCOMPARE(box.text.ToQString(), QString("Количество_зачад Количество_слагаемых Диапазон"));
     QCOMPARE(box.caption.ToQString(), QString("Параметры командной строки"));
     QCOMPARE(box.flags, 0);
@@ -249,13 +217,13 @@ void WindowsTest::helpBoxComesBeforeTheWindow() {
     QVERIFY(frmMain->Widget()->isVisible());
 
     Program plain({"/? "}); // only the exact text asks for help
-    plain.Show();
+    QVERIFY(plain.Show());
     QVERIFY(plain.boxes.empty());
 }
 
 void WindowsTest::firstTestUsesTheCommandLine() {
     Program program({"7", "2", "30"});
-    program.Show();
+    QVERIFY(program.Show());
     QCOMPARE(currentTest->tasksTotal, 7);
     QCOMPARE(currentTest->termsPerSide, 2);
     QCOMPARE(currentTest->range, 30);
@@ -270,7 +238,7 @@ void WindowsTest::firstTestUsesTheCommandLine() {
 
 void WindowsTest::newTestRestartsCountAndClearsResults() {
     Program program;
-    program.Show();
+    QVERIFY(program.Show());
     for (int i = 0; i < 5; ++i) {
         frmMain->tmrSecond->Tick();
     }
@@ -294,7 +262,7 @@ void WindowsTest::newTestRestartsCountAndClearsResults() {
 
 void WindowsTest::clockStopsAtTheEnd() {
     Program program({"2"});
-    program.Show();
+    QVERIFY(program.Show());
     PressEnter();
     QVERIFY(frmMain->tmrSecond->Running());
     QCOMPARE(Caption(frmMain->lblMark), QString());
@@ -329,7 +297,7 @@ void WindowsTest::newTaskMendsUnusableSettings() {
     QFETCH(int, terms);
     QFETCH(int, range);
     Program program;
-    program.Show();
+    QVERIFY(program.Show());
     frmSettings->iptTasksCount->SetText(String::FromQString(typed[0]));
     frmSettings->iptMembersCount->SetText(String::FromQString(typed[1]));
     frmSettings->iptRange->SetText(String::FromQString(typed[2]));
@@ -345,7 +313,7 @@ void WindowsTest::newTaskMendsUnusableSettings() {
 
 void WindowsTest::scrollButtonsStepAndStop() {
     Program program({"20"});
-    program.Show();
+    QVERIFY(program.Show());
     for (int i = 0; i < 12; ++i) {
         PressEnter();
     }
@@ -418,7 +386,7 @@ void WindowsTest::closeAndExitEndTheLoop() {
 
 void WindowsTest::keysAfterStartReachTheFirstCard() {
     Program program;
-    program.Show();
+    QVERIFY(program.Show());
     QVERIFY(QTest::qWaitForWindowActive(frmMain->Widget()));
     QWidget* focus = QApplication::focusWidget();
     QCOMPARE(focus, currentTest->tasks[0]->answerEdit->Widget());
@@ -428,7 +396,7 @@ void WindowsTest::keysAfterStartReachTheFirstCard() {
 
 void WindowsTest::saveStartsATestAndFocusesIt() {
     Program program;
-    program.Show();
+    QVERIFY(program.Show());
     PressEnter();
     bool checked = false;
     QTimer::singleShot(0, [&] {
@@ -459,7 +427,7 @@ void WindowsTest::saveStartsATestAndFocusesIt() {
 
 void WindowsTest::cornerCrossKeepsTestAndTexts() {
     Program program;
-    program.Show();
+    QVERIFY(program.Show());
     const Test* running = currentTest;
     QTimer::singleShot(0, [&] {
         frmSettings->iptMembersCount->SetText("4");
@@ -481,7 +449,7 @@ void WindowsTest::cornerCrossKeepsTestAndTexts() {
 
 void WindowsTest::dialogIsCentredAndRounded() {
     Program program;
-    program.Show();
+    QVERIFY(program.Show());
     QRect placed;
     QRegion shape;
     QTimer::singleShot(0, [&] {
