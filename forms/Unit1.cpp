@@ -69,7 +69,8 @@ TLabel* NewStatusLabel(TComponent* owner, TWinControl* parent, int left, int top
 
 } // namespace
 
-TfrmMain::TfrmMain(TComponent* owner) : TForm(owner) {
+TfrmMain::TfrmMain(TComponent* owner)
+    : TForm(owner) {
     SetName("frmMain");
     SetBorderStyle(bsNone);
     SetCaption("Решение линейных уравнений");
@@ -82,7 +83,9 @@ TfrmMain::TfrmMain(TComponent* owner) : TForm(owner) {
     Font()->SetCharset(DEFAULT_CHARSET);
     CreateComponents();
     SetWindowState(wsMaximized);
-    OnShow = [this](TObject* sender) { FormShow(sender); };
+    OnShow = [this](TObject* sender) {
+        FormShow(sender);
+    };
 }
 
 void TfrmMain::CreateComponents() {
@@ -128,7 +131,9 @@ void TfrmMain::CreateComponents() {
     SpeedButton1 = NewButton(this, pnlHeader, 1057, 0, 22, 22, ":/art/close.bmp", true);
     SpeedButton1->SetAnchors(akTop);
     SpeedButton1->SetAccessibleName("Закрыть");
-    SpeedButton1->OnClick = [this](TObject* sender) { SpeedButton1Click(sender); };
+    SpeedButton1->OnClick = [this](TObject* sender) {
+        SpeedButton1Click(sender);
+    };
 
     pnlRight = NewPlainPanel(this, this, 884, 73, 193, 623, groundColour, 1);
     pnlRight->SetAlign(alRight);
@@ -137,15 +142,21 @@ void TfrmMain::CreateComponents() {
     btnNewTask = NewButton(this, pnlRight, 25, 16, 169, 129, ":/art/new-task.bmp", true);
     btnNewTask->SetAnchors(akTop | akRight);
     btnNewTask->SetAccessibleName("Новая задача"); // the words drawn on the glyph
-    btnNewTask->OnClick = [this](TObject* sender) { btnNewTaskClick(sender); };
+    btnNewTask->OnClick = [this](TObject* sender) {
+        btnNewTaskClick(sender);
+    };
     btnParameters = NewButton(this, pnlRight, 25, 168, 169, 129, ":/art/settings.bmp", true);
     btnParameters->SetAnchors(akTop | akRight);
     btnParameters->SetAccessibleName("Настройка");
-    btnParameters->OnClick = [this](TObject* sender) { btnParametersClick(sender); };
+    btnParameters->OnClick = [this](TObject* sender) {
+        btnParametersClick(sender);
+    };
     btnExit = NewButton(this, pnlRight, 25, 320, 169, 129, ":/art/exit.bmp", true);
     btnExit->SetAnchors(akTop | akRight);
     btnExit->SetAccessibleName("Выход");
-    btnExit->OnClick = [this](TObject* sender) { btnExitClick(sender); };
+    btnExit->OnClick = [this](TObject* sender) {
+        btnExitClick(sender);
+    };
 
     imgClock = NewPicture(this, pnlBottom, 931, 11, 25, 40, ":/art/hourglass.jpg");
     imgClock->SetAnchors(akTop | akRight);
@@ -186,9 +197,13 @@ void TfrmMain::CreateComponents() {
     tmrScrollbar->SetInterval(40);
 }
 
-void TfrmMain::SpeedButton1Click(TObject*) { Close(); }
+void TfrmMain::SpeedButton1Click(TObject*) {
+    Close();
+}
 
-void TfrmMain::btnExitClick(TObject*) { Close(); }
+void TfrmMain::btnExitClick(TObject*) {
+    Close();
+}
 
 void TfrmMain::btnParametersClick(TObject*) {
     frmSettings->SetVisible(false);
@@ -247,7 +262,8 @@ void TfrmMain::FormShow(TObject* sender) {
     frmSettings->ValidateData();
     btnNewTaskClick(sender);
     if (ParamStr(1) == String("/?")) {
-        Application->MessageBox("Количество_зачад Количество_слагаемых Диапазон", "Параметры командной строки", 0);
+        Application->MessageBox("Количество_зачад Количество_слагаемых Диапазон",
+                                "Параметры командной строки", 0);
     }
 }
 
@@ -257,7 +273,10 @@ void TfrmMain::CheckTest() {
     const int right = currentTest->GetRightCount();
     const int answered = currentTest->GetWrongCount() + right;
     const int percent = answered > 0 ? right * 100 / answered : 0;
-    const char* mark = percent > 90 ? "Оценка: 5" : percent > 70 ? "Оценка: 4" : percent > 50 ? "Оценка: 3" : "Оценка: 2";
+    const char* mark = percent > 90   ? "Оценка: 5"
+                       : percent > 70 ? "Оценка: 4"
+                       : percent > 50 ? "Оценка: 3"
+                                      : "Оценка: 2";
     lblMark->SetCaption(mark);
 }
 
@@ -271,9 +290,13 @@ void TfrmMain::SpeedButton2MouseDown(TObject*, TMouseButton, TShiftState, int, i
     tmrScrollbar->SetOnTimer([this](TObject* sender) { tmrScrollbarDownTimer(sender); });
 }
 
-void TfrmMain::SpeedButton2MouseUp(TObject*, TMouseButton, TShiftState, int, int) { tmrScrollbar->SetEnabled(false); }
+void TfrmMain::SpeedButton2MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    tmrScrollbar->SetEnabled(false);
+}
 
-void TfrmMain::btnUpArrowMouseUp(TObject*, TMouseButton, TShiftState, int, int) { tmrScrollbar->SetEnabled(false); }
+void TfrmMain::btnUpArrowMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    tmrScrollbar->SetEnabled(false);
+}
 
 String FormatElapsed(int seconds) {
     const int r = seconds % 3600;

@@ -36,7 +36,8 @@ TLabel* NewSettingLabel(TfrmSettings* form, int top, const String& caption) {
 
 } // namespace
 
-TfrmSettings::TfrmSettings(TComponent* owner) : TForm(owner) {
+TfrmSettings::TfrmSettings(TComponent* owner)
+    : TForm(owner) {
     SetName("frmSettings");
     SetVisible(false);
     SetBorderStyle(bsNone);
@@ -50,7 +51,9 @@ TfrmSettings::TfrmSettings(TComponent* owner) : TForm(owner) {
     Font()->SetColor(clWindowText);
     Font()->SetCharset(DEFAULT_CHARSET);
     CreateComponents();
-    OnCreate = [this](TObject* sender) { FormCreate(sender); };
+    OnCreate = [this](TObject* sender) {
+        FormCreate(sender);
+    };
 }
 
 void TfrmSettings::CreateComponents() {
@@ -65,7 +68,9 @@ void TfrmSettings::CreateComponents() {
     SpeedButton1->SetCursor(crHandPoint);
     SpeedButton1->LoadGlyph(":/art/close.bmp");
     SpeedButton1->SetAccessibleName("Закрыть");
-    SpeedButton1->OnClick = [this](TObject* sender) { SpeedButton1Click(sender); };
+    SpeedButton1->OnClick = [this](TObject* sender) {
+        SpeedButton1Click(sender);
+    };
 
     Label1 = NewSettingLabel(this, 40, "Количество примеров:");
     Label2 = NewSettingLabel(this, 88, "Количество слагаемых:");
@@ -79,7 +84,9 @@ void TfrmSettings::CreateComponents() {
     SpeedButton2->SetCursor(crHandPoint);
     SpeedButton2->SetSpacing(4);
     SpeedButton2->LoadGlyph(":/art/save.bmp");
-    SpeedButton2->OnClick = [this](TObject* sender) { SpeedButton2Click(sender); };
+    SpeedButton2->OnClick = [this](TObject* sender) {
+        SpeedButton2Click(sender);
+    };
 }
 
 void TfrmSettings::FormCreate(TObject*) {
@@ -99,7 +106,9 @@ void TfrmSettings::FormCreate(TObject*) {
     }
 }
 
-void TfrmSettings::SpeedButton1Click(TObject*) { Close(); }
+void TfrmSettings::SpeedButton1Click(TObject*) {
+    Close();
+}
 
 void TfrmSettings::SpeedButton2Click(TObject* sender) {
     ValidateData();

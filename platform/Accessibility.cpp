@@ -31,7 +31,8 @@ std::vector<TGraphicControl*> VisibleGraphics(const TWinControl* parent) {
 
 class GraphicAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    explicit GraphicAccessible(TGraphicControl* control) : control(control) {}
+    explicit GraphicAccessible(TGraphicControl* control)
+        : control(control) {}
 
     void Forget() { control = nullptr; }
 

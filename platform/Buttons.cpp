@@ -26,8 +26,11 @@ QImage WithTransparentGround(const QImage& source) {
 
 } // namespace
 
-TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
-    glyph.OnChange = [this] { PrepareGlyph(); };
+TSpeedButton::TSpeedButton(TComponent* owner)
+    : TGraphicControl(owner) {
+    glyph.OnChange = [this] {
+        PrepareGlyph();
+    };
     SetBounds(0, 0, 23, 22);
 }
 

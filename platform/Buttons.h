@@ -43,6 +43,6 @@ private:
     int numGlyphs = 1;
     bool flat = false;
     int spacing = 4;
-    bool down = false;         // the left button went down on it and is still held
+    bool down = false;          // the left button went down on it and is still held
     bool pointerInside = false; // while down: whether the pointer is over it
 };

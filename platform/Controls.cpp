@@ -50,7 +50,8 @@ Qt::CursorShape ToQtCursor(TCursor cursor) {
 
 // ---- TComponent ----
 
-TComponent::TComponent(TComponent* owner) : owner(owner) {
+TComponent::TComponent(TComponent* owner)
+    : owner(owner) {
     if (owner) {
         owner->components.push_back(this);
     }
@@ -72,7 +73,8 @@ void TComponent::DestroyComponents() {
 
 // ---- TControl ----
 
-TControl::TControl(TComponent* owner) : TComponent(owner) {
+TControl::TControl(TComponent* owner)
+    : TComponent(owner) {
     font.OnChange = [this] {
         parentFont = false;
         FontChanged();
@@ -192,9 +194,13 @@ void TControl::SetAnchors(TAnchors value) {
     }
 }
 
-void TControl::SetCursor(TCursor value) { cursor = value; }
+void TControl::SetCursor(TCursor value) {
+    cursor = value;
+}
 
-TColor TControl::Color() const { return parentColor && parent ? parent->Color() : color; }
+TColor TControl::Color() const {
+    return parentColor && parent ? parent->Color() : color;
+}
 
 void TControl::SetColor(TColor value) {
     const bool changed = parentColor || color != value;
@@ -251,7 +257,9 @@ void TControl::SetCaption(const String& value) {
     }
 }
 
-void TControl::SetAccessibleName(const String& value) { accessibleName = value; }
+void TControl::SetAccessibleName(const String& value) {
+    accessibleName = value;
+}
 
 void TControl::Invalidate() {
     if (parent && parent->Widget() && visible) {
@@ -281,17 +289,28 @@ void TControl::Click() {
 
 // ---- TGraphicControl ----
 
-TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) { SetParentColor(true); }
+TGraphicControl::TGraphicControl(TComponent* owner)
+    : TControl(owner) {
+    SetParentColor(true);
+}
 
-TGraphicControl::~TGraphicControl() { ForgetAccessible(this); }
+TGraphicControl::~TGraphicControl() {
+    ForgetAccessible(this);
+}
 
-void TGraphicControl::MouseEnter() { mouseInControl = true; }
+void TGraphicControl::MouseEnter() {
+    mouseInControl = true;
+}
 
-void TGraphicControl::MouseLeave() { mouseInControl = false; }
+void TGraphicControl::MouseLeave() {
+    mouseInControl = false;
+}
 
 // ---- TWinControl ----
 
-TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner), widget(widget) {
+TWinControl::TWinControl(TComponent* owner, QWidget* widget)
+    : TControl(owner)
+    , widget(widget) {
     if (auto* controlWidget = dynamic_cast<ControlWidget*>(widget)) {
         controlWidget->Attach(this);
     }
@@ -340,7 +359,9 @@ void TWinControl::SetCursor(TCursor value) {
     widget->setCursor(ToQtCursor(value));
 }
 
-void TWinControl::Invalidate() { widget->update(); }
+void TWinControl::Invalidate() {
+    widget->update();
+}
 
 void TWinControl::SetAccessibleName(const String& value) {
     TControl::SetAccessibleName(value);
@@ -373,9 +394,13 @@ void TWinControl::ApplyTabOrder() {
     }
 }
 
-void TWinControl::SetFocus() { widget->setFocus(Qt::OtherFocusReason); }
+void TWinControl::SetFocus() {
+    widget->setFocus(Qt::OtherFocusReason);
+}
 
-bool TWinControl::Focused() const { return widget->hasFocus(); }
+bool TWinControl::Focused() const {
+    return widget->hasFocus();
+}
 
 void TWinControl::BoundsChanged(const QRect& old) {
     if (Parent()) {
@@ -429,9 +454,13 @@ void TWinControl::RemoveControl(TControl* control) {
     ChildrenChanged();
 }
 
-void TWinControl::ChildBoundsChanged(TControl*, const QRect&) { ChildrenChanged(); }
+void TWinControl::ChildBoundsChanged(TControl*, const QRect&) {
+    ChildrenChanged();
+}
 
-QRect TWinControl::AlignRect() const { return QRect(0, 0, ClientWidth(), ClientHeight()); }
+QRect TWinControl::AlignRect() const {
+    return QRect(0, 0, ClientWidth(), ClientHeight());
+}
 
 void TWinControl::AlignControls() {
     if (aligning) {
@@ -501,9 +530,10 @@ void TWinControl::AlignControls() {
         int y = 0;
         int w = 0;
         int h = 0;
-        axis(anchors & akLeft, anchors & akRight, origin.x(), origin.width(), was.width(), client.width(), x, w);
-        axis(anchors & akTop, anchors & akBottom, origin.y(), origin.height(), was.height(), client.height(), y,
-             h);
+        axis(anchors & akLeft, anchors & akRight, origin.x(), origin.width(), was.width(), client.width(), x,
+             w);
+        axis(anchors & akTop, anchors & akBottom, origin.y(), origin.height(), was.height(), client.height(),
+             y, h);
         control->SetBoundsInternal(QRect(x, y, w, h), false);
     }
     aligning = false;
@@ -541,7 +571,8 @@ TGraphicControl* TWinControl::GraphicControlAt(const QPoint& point) const {
 
 // ---- ControlWidget ----
 
-ControlWidget::ControlWidget(QWidget* parent) : QWidget(parent) {
+ControlWidget::ControlWidget(QWidget* parent)
+    : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent); // every control paints its whole ground
     setMouseTracking(true);
 }
@@ -612,8 +643,8 @@ void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ControlWidget::UpdateHover(const QPoint& point) {
-    TGraphicControl* target = rect().contains(point + control->ClientOrigin()) ? control->GraphicControlAt(point)
-                                                                                : nullptr;
+    TGraphicControl* target =
+        rect().contains(point + control->ClientOrigin()) ? control->GraphicControlAt(point) : nullptr;
     if (target != control->hovered) {
         if (control->hovered) {
             control->hovered->MouseLeave();

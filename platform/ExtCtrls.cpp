@@ -54,7 +54,8 @@ QPen ToQPen(const TPen& pen) {
 
 // ---- TPanel ----
 
-TPanel::TPanel(TComponent* owner) : TWinControl(owner, new ControlWidget) {
+TPanel::TPanel(TComponent* owner)
+    : TWinControl(owner, new ControlWidget) {
     SetBounds(0, 0, 185, 41);
 }
 
@@ -87,12 +88,17 @@ void TPanel::PaintWindow(QPainter& painter, const QRect& dirty) {
 
 // ---- TImage ----
 
-TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
-    picture.OnChange = [this] { Invalidate(); };
+TImage::TImage(TComponent* owner)
+    : TGraphicControl(owner) {
+    picture.OnChange = [this] {
+        Invalidate();
+    };
     SetBounds(0, 0, 105, 105);
 }
 
-TImage::~TImage() { picture.OnChange = nullptr; }
+TImage::~TImage() {
+    picture.OnChange = nullptr;
+}
 
 void TImage::SetPicture(const TPicture* value) {
     if (value) {
@@ -100,13 +106,20 @@ void TImage::SetPicture(const TPicture* value) {
     }
 }
 
-void TImage::Paint(QPainter& painter) { picture.Draw(painter, 0, 0); }
+void TImage::Paint(QPainter& painter) {
+    picture.Draw(painter, 0, 0);
+}
 
 // ---- TShape ----
 
-TShape::TShape(TComponent* owner) : TGraphicControl(owner) {
-    pen.OnChange = [this] { Invalidate(); };
-    brush.OnChange = [this] { Invalidate(); };
+TShape::TShape(TComponent* owner)
+    : TGraphicControl(owner) {
+    pen.OnChange = [this] {
+        Invalidate();
+    };
+    brush.OnChange = [this] {
+        Invalidate();
+    };
     SetBounds(0, 0, 65, 65);
 }
 
@@ -220,7 +233,9 @@ void TShape::Paint(QPainter& painter) {
 
 // ---- TTimer ----
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner), timer(std::make_unique<QTimer>()) {
+TTimer::TTimer(TComponent* owner)
+    : TComponent(owner)
+    , timer(std::make_unique<QTimer>()) {
     QObject::connect(timer.get(), &QTimer::timeout, [this] { Tick(); });
 }
 
@@ -245,7 +260,9 @@ void TTimer::SetOnTimer(TNotifyEvent value) {
     UpdateTimer();
 }
 
-bool TTimer::Running() const { return timer->isActive(); }
+bool TTimer::Running() const {
+    return timer->isActive();
+}
 
 void TTimer::UpdateTimer() {
     timer->stop();

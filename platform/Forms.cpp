@@ -52,7 +52,9 @@ protected:
 
 } // namespace
 
-void TControlScrollBar::SetPosition(int value) { box.ScrollTo(*this, value); }
+void TControlScrollBar::SetPosition(int value) {
+    box.ScrollTo(*this, value);
+}
 
 void TControlScrollBar::SetVisible(bool value) {
     visible = value;
@@ -63,12 +65,13 @@ void TControlScrollBar::SetVisible(bool value) {
 }
 
 bool TControlScrollBar::IsScrollBarVisible() const {
-    const int extent = kind == sbVertical ? box.Height() - 2 * box.BorderWidth()
-                                          : box.Width() - 2 * box.BorderWidth();
+    const int extent =
+        kind == sbVertical ? box.Height() - 2 * box.BorderWidth() : box.Width() - 2 * box.BorderWidth();
     return visible && range > extent;
 }
 
-TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner, new ScrollBoxWidget) {
+TScrollBox::TScrollBox(TComponent* owner)
+    : TWinControl(owner, new ScrollBoxWidget) {
     auto* widget = static_cast<ScrollBoxWidget*>(Widget());
     bar = new QScrollBar(Qt::Vertical, widget);
     bar->hide();
@@ -102,9 +105,13 @@ int TScrollBox::ClientHeight() const {
     return Height() - 2 * BorderWidth() - (horizontal.IsScrollBarVisible() ? ScrollBarWidth : 0);
 }
 
-QPoint TScrollBox::ClientOrigin() const { return {BorderWidth(), BorderWidth()}; }
+QPoint TScrollBox::ClientOrigin() const {
+    return {BorderWidth(), BorderWidth()};
+}
 
-void TScrollBox::ChildrenChanged() { UpdateRanges(); }
+void TScrollBox::ChildrenChanged() {
+    UpdateRanges();
+}
 
 void TScrollBox::ClientSizeChanged() {
     UpdateRanges();
@@ -205,7 +212,8 @@ protected:
     }
 };
 
-TForm::TForm(TComponent* owner) : TWinControl(owner, new FormWidget) {
+TForm::TForm(TComponent* owner)
+    : TWinControl(owner, new FormWidget) {
     SetTabStop(false);
     Font()->SetName("MS Sans Serif");
     Font()->SetHeight(-11);
@@ -246,9 +254,13 @@ void TForm::SetWindowState(TWindowState value) {
     }
 }
 
-void TForm::SetPosition(TPosition value) { position = value; }
+void TForm::SetPosition(TPosition value) {
+    position = value;
+}
 
-void TForm::CaptionChanged() { Widget()->setWindowTitle(Caption().ToQString()); }
+void TForm::CaptionChanged() {
+    Widget()->setWindowTitle(Caption().ToQString());
+}
 
 void TForm::PlaceBeforeShow() {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -341,7 +353,8 @@ TModalResult TForm::ShowModal() {
 
 // ---- application ----
 
-TApplication::TApplication(int argc, char** argv) : TComponent(nullptr) {
+TApplication::TApplication(int argc, char** argv)
+    : TComponent(nullptr) {
     for (int i = 0; i < argc; ++i) {
         arguments.emplace_back(std::string_view(argv[i] ? argv[i] : ""));
     }
@@ -352,7 +365,8 @@ TApplication::TApplication(int argc, char** argv) : TComponent(nullptr) {
     }
     QApplication::setQuitOnLastWindowClosed(false);
     InstallAccessibility();
-    title = arguments.empty() ? String("") : String::FromQString(QFileInfo(arguments[0].ToQString()).baseName());
+    title =
+        arguments.empty() ? String("") : String::FromQString(QFileInfo(arguments[0].ToQString()).baseName());
     Application = this;
 }
 
@@ -397,7 +411,9 @@ void TApplication::Terminate() {
     QCoreApplication::exit(0);
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
 
 void TApplication::ShowException(const std::exception& error) {
     if (OnException) {
@@ -430,4 +446,6 @@ String ParamStr(int index) {
     return Application->Arguments()[static_cast<std::size_t>(index)];
 }
 
-int ParamCount() { return Application ? std::max(0, static_cast<int>(Application->Arguments().size()) - 1) : 0; }
+int ParamCount() {
+    return Application ? std::max(0, static_cast<int>(Application->Arguments().size()) - 1) : 0;
+}

@@ -17,7 +17,9 @@ enum TScrollBarKind { sbHorizontal, sbVertical };
 // 0 .. Range minus the client extent; Range follows the children.
 class TControlScrollBar {
 public:
-    TControlScrollBar(TScrollBox& box, TScrollBarKind kind) : box(box), kind(kind) {}
+    TControlScrollBar(TScrollBox& box, TScrollBarKind kind)
+        : box(box)
+        , kind(kind) {}
 
     int Position() const { return position; }
     void SetPosition(int value);
@@ -124,8 +126,7 @@ public:
     ~TApplication() override;
 
     void Initialize();
-    template <class Form>
-    void CreateForm(Form*& reference) {
+    template <class Form> void CreateForm(Form*& reference) {
         reference = new Form(this);
         FormCreated(reference);
     }

@@ -11,7 +11,9 @@
 #include <QHash>
 #include <QPainter>
 
-QColor ToQColor(TColor color) { return QColor::fromRgb(QRgb(0xFF000000u | (color & 0xFFFFFFu))); }
+QColor ToQColor(TColor color) {
+    return QColor::fromRgb(QRgb(0xFF000000u | (color & 0xFFFFFFu)));
+}
 
 // ---- fonts ----
 

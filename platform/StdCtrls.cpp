@@ -14,7 +14,10 @@
 
 // ---- TLabel ----
 
-TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) { AdjustBounds(); }
+TLabel::TLabel(TComponent* owner)
+    : TGraphicControl(owner) {
+    AdjustBounds();
+}
 
 void TLabel::SetAutoSize(bool value) {
     autoSize = value;
@@ -130,7 +133,8 @@ Word VirtualKeyOf(const QKeyEvent& event) {
 
 // ---- EditWidget ----
 
-EditWidget::EditWidget(TEdit* owner) : owner(owner) {
+EditWidget::EditWidget(TEdit* owner)
+    : owner(owner) {
     setFrame(true);
     setMaxLength(std::numeric_limits<int>::max());
     setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -195,7 +199,8 @@ void EditWidget::paintEvent(QPaintEvent* event) {
 
 // ---- TEdit ----
 
-TEdit::TEdit(TComponent* owner) : TWinControl(owner, new EditWidget(this)) {
+TEdit::TEdit(TComponent* owner)
+    : TWinControl(owner, new EditWidget(this)) {
     edit = static_cast<EditWidget*>(Widget());
     SetDefaultColor(clWindow);
     SetTabStop(true);
@@ -203,11 +208,17 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner, new EditWidget(this)) {
     UpdateLook();
 }
 
-TEdit::~TEdit() { edit->Detach(); }
+TEdit::~TEdit() {
+    edit->Detach();
+}
 
-String TEdit::Text() const { return String::FromQString(edit->text()); }
+String TEdit::Text() const {
+    return String::FromQString(edit->text());
+}
 
-void TEdit::SetText(const String& value) { edit->setText(value.ToQString()); }
+void TEdit::SetText(const String& value) {
+    edit->setText(value.ToQString());
+}
 
 void TEdit::SetReadOnly(bool value) {
     readOnly = value;
@@ -258,14 +269,18 @@ int TEdit::BevelEdge() const {
     return ((bevelInner != bvNone) + (bevelOuter != bvNone)) * bevelWidth;
 }
 
-void TEdit::SelectAll() { edit->selectAll(); }
+void TEdit::SelectAll() {
+    edit->selectAll();
+}
 
 void TEdit::FontChanged() {
     UpdateLook();
     FitHeight();
 }
 
-void TEdit::ColorChanged() { UpdateLook(); }
+void TEdit::ColorChanged() {
+    UpdateLook();
+}
 
 void TEdit::UpdateLook() {
     edit->setFrame(borderStyle != bsNone);

@@ -47,7 +47,8 @@ std::string FromUcs4(const QList<uint>& codePoints) {
 
 } // namespace
 
-String::String(const char* utf8) : String(std::string_view(utf8 ? utf8 : "")) {}
+String::String(const char* utf8)
+    : String(std::string_view(utf8 ? utf8 : "")) {}
 
 String::String(std::string_view utf8) {
     bool plainAscii = true;
@@ -67,7 +68,9 @@ String String::FromCp1251(std::string bytes) {
     return text;
 }
 
-String String::FromQString(const QString& text) { return FromCp1251(FromUcs4(text.toUcs4())); }
+String String::FromQString(const QString& text) {
+    return FromCp1251(FromUcs4(text.toUcs4()));
+}
 
 QString String::ToQString() const {
     QString text;
@@ -85,4 +88,6 @@ String& String::operator+=(const String& other) {
     return *this;
 }
 
-std::string ToUtf8(const String& text) { return text.ToQString().toStdString(); }
+std::string ToUtf8(const String& text) {
+    return text.ToQString().toStdString();
+}

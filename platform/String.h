@@ -1,8 +1,8 @@
 #pragma once
 
 // <string> before <compare>: moc cannot parse <concepts> when it is the first standard header.
-#include <string>
 #include <compare>
+#include <string>
 #include <string_view>
 
 class QString;

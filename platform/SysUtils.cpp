@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-Exception::Exception(String message) : message(std::move(message)), utf8(ToUtf8(this->message)) {}
+Exception::Exception(String message)
+    : message(std::move(message))
+    , utf8(ToUtf8(this->message)) {}
 
 namespace {
 
@@ -21,7 +23,9 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool IsDecimal(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimal(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The rule written out by hand: library parsers accept tabs, trailing text or other prefixes.
 bool ParseWholeNumber(const std::string& text, std::int32_t& value) {
@@ -91,7 +95,9 @@ std::int32_t StrToInt(const String& text) {
     return value;
 }
 
-String IntToStr(std::int64_t value) { return String(std::to_string(value)); }
+String IntToStr(std::int64_t value) {
+    return String(std::to_string(value));
+}
 
 String Format(const char* format, ...) {
     va_list args;

@@ -59,7 +59,9 @@ BOOL DeleteObject(HRGN region) {
     return 1;
 }
 
-QRegion RegionOf(HRGN region) { return region ? region->region : QRegion(); }
+QRegion RegionOf(HRGN region) {
+    return region ? region->region : QRegion();
+}
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* edit = dynamic_cast<EditWidget*>(window);
