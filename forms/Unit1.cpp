@@ -22,12 +22,14 @@ TImage* NewPicture(TComponent* owner, TWinControl* parent, int left, int top, in
     return image;
 }
 
+enum class ButtonLook { Flat, Raised };
+
 TSpeedButton* NewButton(TComponent* owner, TWinControl* parent, int left, int top, int width, int height,
-                        const char* glyph, bool flat) {
+                        const char* glyph, ButtonLook look) {
     auto* button = new TSpeedButton(owner);
     button->SetParent(parent);
     button->SetBounds(left, top, width, height);
-    button->SetFlat(flat);
+    button->SetFlat(look == ButtonLook::Flat);
     button->SetCursor(crHandPoint);
     button->LoadGlyph(QString::fromLatin1(glyph));
     return button;
@@ -102,7 +104,7 @@ void TfrmMain::CreateComponents() {
     imgLeftTreangle = NewPicture(this, this, 864, 224, 25, 41, ":/art/marker-left.jpg");
     imgLeftTreangle->SetVisible(false);
 
-    btnUpArrow = NewButton(this, this, 782, 80, 23, 59, ":/art/arrow-up.bmp", false);
+    btnUpArrow = NewButton(this, this, 782, 80, 23, 59, ":/art/arrow-up.bmp", ButtonLook::Raised);
     btnUpArrow->SetAccessibleName("Прокрутить вверх");
     btnUpArrow->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         btnUpArrowMouseDown(s, b, sh, x, y);
@@ -110,7 +112,7 @@ void TfrmMain::CreateComponents() {
     btnUpArrow->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         btnUpArrowMouseUp(s, b, sh, x, y);
     };
-    SpeedButton2 = NewButton(this, this, 782, 615, 23, 59, ":/art/arrow-down.bmp", false);
+    SpeedButton2 = NewButton(this, this, 782, 615, 23, 59, ":/art/arrow-down.bmp", ButtonLook::Raised);
     SpeedButton2->SetAnchors(akLeft | akBottom);
     SpeedButton2->SetAccessibleName("Прокрутить вниз");
     SpeedButton2->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
@@ -128,7 +130,7 @@ void TfrmMain::CreateComponents() {
     GiveLabelFont(lblHeader, "Times New Roman", -48, fsBold, 0xCCCC70);
     lblHeader->SetCaption("Решение линейных уравнений");
     lblHeader->SetAnchors(0); // keeps its centre at the same fraction of the header's width
-    SpeedButton1 = NewButton(this, pnlHeader, 1057, 0, 22, 22, ":/art/close.bmp", true);
+    SpeedButton1 = NewButton(this, pnlHeader, 1057, 0, 22, 22, ":/art/close.bmp", ButtonLook::Flat);
     SpeedButton1->SetAnchors(akTop);
     SpeedButton1->SetAccessibleName("Закрыть");
     SpeedButton1->OnClick = [this](TObject* sender) {
@@ -139,19 +141,19 @@ void TfrmMain::CreateComponents() {
     pnlRight->SetAlign(alRight);
     pnlBottom = NewPlainPanel(this, this, 0, 697, 1077, 62, statusColour, 2);
     pnlBottom->SetAlign(alBottom);
-    btnNewTask = NewButton(this, pnlRight, 25, 16, 169, 129, ":/art/new-task.bmp", true);
+    btnNewTask = NewButton(this, pnlRight, 25, 16, 169, 129, ":/art/new-task.bmp", ButtonLook::Flat);
     btnNewTask->SetAnchors(akTop | akRight);
     btnNewTask->SetAccessibleName("Новая задача"); // the words drawn on the glyph
     btnNewTask->OnClick = [this](TObject* sender) {
         btnNewTaskClick(sender);
     };
-    btnParameters = NewButton(this, pnlRight, 25, 168, 169, 129, ":/art/settings.bmp", true);
+    btnParameters = NewButton(this, pnlRight, 25, 168, 169, 129, ":/art/settings.bmp", ButtonLook::Flat);
     btnParameters->SetAnchors(akTop | akRight);
     btnParameters->SetAccessibleName("Настройка");
     btnParameters->OnClick = [this](TObject* sender) {
         btnParametersClick(sender);
     };
-    btnExit = NewButton(this, pnlRight, 25, 320, 169, 129, ":/art/exit.bmp", true);
+    btnExit = NewButton(this, pnlRight, 25, 320, 169, 129, ":/art/exit.bmp", ButtonLook::Flat);
     btnExit->SetAnchors(akTop | akRight);
     btnExit->SetAccessibleName("Выход");
     btnExit->OnClick = [this](TObject* sender) {
