@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Expression.h"
+#include "Palette.h"
 #include "Test.h"
 #include "settings.h"
 
@@ -8,10 +9,6 @@ TfrmMain* frmMain = nullptr;
 Test* currentTest = nullptr;
 
 namespace {
-
-constexpr TColor groundColour = 0xEEFFCC;
-constexpr TColor statusColour = 0xDDDD80;
-constexpr TColor statusInk = 0x909020;
 
 TImage* NewPicture(TComponent* owner, TWinControl* parent, int left, int top, int width, int height,
                    const char* resource) {
@@ -63,7 +60,7 @@ TLabel* NewStatusLabel(TComponent* owner, TWinControl* parent, int left, int top
     label->SetParent(parent);
     label->SetLeft(left);
     label->SetTop(top);
-    GiveLabelFont(label, "Lucida Console", -19, 0, statusInk);
+    GiveLabelFont(label, "Lucida Console", -19, 0, Palette::statusInk);
     label->SetCaption(caption);
     label->SetAnchors(anchors);
     return label;
@@ -78,7 +75,7 @@ TfrmMain::TfrmMain(TComponent* owner)
     SetCaption("Решение линейных уравнений");
     SetClientWidth(1077);
     SetClientHeight(759);
-    SetColor(groundColour);
+    SetColor(Palette::paleGround);
     Font()->SetName("MS Sans Serif");
     Font()->SetHeight(-11);
     Font()->SetColor(clWindowText);
@@ -122,12 +119,12 @@ void TfrmMain::CreateComponents() {
         SpeedButton2MouseUp(s, b, sh, x, y);
     };
 
-    pnlHeader = NewPlainPanel(this, this, 0, 0, 1077, 73, groundColour, 0);
+    pnlHeader = NewPlainPanel(this, this, 0, 0, 1077, 73, Palette::paleGround, 0);
     pnlHeader->SetAlign(alTop);
     lblHeader = new TLabel(this);
     lblHeader->SetParent(pnlHeader);
     lblHeader->SetBounds(214, 8, 668, 55);
-    GiveLabelFont(lblHeader, "Times New Roman", -48, fsBold, 0xCCCC70);
+    GiveLabelFont(lblHeader, "Times New Roman", -48, fsBold, Palette::titleInk);
     lblHeader->SetCaption("Решение линейных уравнений");
     lblHeader->SetAnchors(0); // keeps its centre at the same fraction of the header's width
     SpeedButton1 = NewButton(this, pnlHeader, 1057, 0, 22, 22, ":/art/close.bmp", ButtonLook::Flat);
@@ -137,9 +134,9 @@ void TfrmMain::CreateComponents() {
         SpeedButton1Click(sender);
     };
 
-    pnlRight = NewPlainPanel(this, this, 884, 73, 193, 623, groundColour, 1);
+    pnlRight = NewPlainPanel(this, this, 884, 73, 193, 623, Palette::paleGround, 1);
     pnlRight->SetAlign(alRight);
-    pnlBottom = NewPlainPanel(this, this, 0, 697, 1077, 62, statusColour, 2);
+    pnlBottom = NewPlainPanel(this, this, 0, 697, 1077, 62, Palette::statusGround, 2);
     pnlBottom->SetAlign(alBottom);
     btnNewTask = NewButton(this, pnlRight, 25, 16, 169, 129, ":/art/new-task.bmp", ButtonLook::Flat);
     btnNewTask->SetAnchors(akTop | akRight);
@@ -171,7 +168,7 @@ void TfrmMain::CreateComponents() {
     sbxWorkRegion->SetBounds(72, 140, 729, 475);
     sbxWorkRegion->SetAnchors(akLeft | akTop | akBottom);
     sbxWorkRegion->SetBorderStyle(bsNone);
-    sbxWorkRegion->SetColor(0x99DD66);
+    sbxWorkRegion->SetColor(Palette::workGreen);
     sbxWorkRegion->HorzScrollBar()->SetVisible(false);
     sbxWorkRegion->SetTabOrder(3);
 
@@ -186,12 +183,12 @@ void TfrmMain::CreateComponents() {
     Shape1->SetParent(sbxWorkRegion);
     Shape1->SetBounds(0, 0, 34, 475);
     Shape1->SetAlign(alLeft);
-    Shape1->Pen()->SetColor(groundColour);
-    Shape1->Brush()->SetColor(groundColour);
+    Shape1->Pen()->SetColor(Palette::paleGround);
+    Shape1->Brush()->SetColor(Palette::paleGround);
 
-    Panel1 = NewPlainPanel(this, this, 0, 696, 1077, 1, 0xCCCCA0, 4);
+    Panel1 = NewPlainPanel(this, this, 0, 696, 1077, 1, Palette::statusRule, 4);
     Panel1->SetAlign(alBottom);
-    Panel2 = NewPlainPanel(this, this, 782, 139, 23, 476, 0x669944, 5);
+    Panel2 = NewPlainPanel(this, this, 782, 139, 23, 476, Palette::frameGreen, 5);
     Panel2->SetAnchors(akLeft | akTop | akBottom);
 
     tmrScrollbar = new TTimer(this);

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "Palette.h"
 #include "Unit1.h"
 
 TfrmSettings* frmSettings = nullptr;
@@ -44,7 +45,7 @@ TfrmSettings::TfrmSettings(TComponent* owner)
     SetCaption("frmSettings");
     SetClientWidth(259);
     SetClientHeight(236);
-    SetColor(0xDDDD80);
+    SetColor(Palette::statusGround);
     SetPosition(poMainFormCenter);
     Font()->SetName("MS Sans Serif");
     Font()->SetHeight(-11);

@@ -3,17 +3,11 @@
 #include "ControlFactory.h"
 #include "Expression.h"
 #include "MainWindowPicture.h"
+#include "Palette.h"
 #include "Platform.h"
 #include "TaskResult.h"
 
 namespace {
-
-constexpr TColor cardGreen = 0x99DD66;
-constexpr TColor paleGreen = 0xEEFFCC;
-constexpr TColor frameGreen = 0x669944;
-constexpr TColor answeredInk = 0x587942;
-constexpr TColor activeInk = 0x003300;
-constexpr TColor white = 0xFFFFFF;
 
 constexpr int stripWidth = 34;
 constexpr int badgeLeft = 300;
@@ -47,20 +41,20 @@ Task::~Task() {
 }
 
 void Task::Build(TWinControl* parent, int left, int top) {
-    panel = NewPanel(parent, cardGreen, left, top, width, height);
-    stripPen = NewPen(paleGreen);
-    stripBrush = NewBrush(paleGreen);
+    panel = NewPanel(parent, Palette::workGreen, left, top, width, height);
+    stripPen = NewPen(Palette::paleGround);
+    stripBrush = NewBrush(Palette::paleGround);
     NewShape(panel, stripPen, stripBrush, stRectangle, 0, 0, stripWidth, height);
-    framePen = NewPen(frameGreen);
-    frameBrush = NewBrush(white);
+    framePen = NewPen(Palette::frameGreen);
+    frameBrush = NewBrush(Palette::activeGround);
     frame = NewShape(panel, framePen, frameBrush, stRoundRect, 0, 0, width, height);
     leftMarker = NewImage(panel, 1, 27, MainWindowPicture(&TfrmMain::imgLeftTreangle));
     rightMarker = NewImage(panel, 693, 27, MainWindowPicture(&TfrmMain::imgRightTreangle));
-    font = NewFont("Lucida Console", 18, answeredInk);
+    font = NewFont("Lucida Console", 18, Palette::oliveInk);
     // Neither wrapped nor shrunk: a long equation runs on over the right marker and the panel cuts it.
     equationLabel = NewLabel(panel, font, 59, 15, expression->GetText());
     promptLabel = NewLabel(panel, font, 94, 61, "x = ");
-    answerEdit = NewAnswerEdit(panel, font, cardGreen, 144, 61, 50, 20);
+    answerEdit = NewAnswerEdit(panel, font, Palette::workGreen, 144, 61, 50, 20);
     answerEdit->SetAccessibleName(expression->GetText());
     answerEdit->OnKeyDown = [this](TObject* sender, Word& key, TShiftState shift) {
         AnswerKeyDown(sender, key, shift);
@@ -96,11 +90,11 @@ void Task::ApplyLook(const Look& look) {
 }
 
 void Task::SetActiveLook() {
-    ApplyLook({paleGreen, bkSoft, true, white, activeInk});
+    ApplyLook({Palette::paleGround, bkSoft, true, Palette::activeGround, Palette::activeInk});
 }
 
 void Task::SetAnsweredLook() {
-    ApplyLook({cardGreen, bkNone, false, cardGreen, answeredInk});
+    ApplyLook({Palette::workGreen, bkNone, false, Palette::workGreen, Palette::oliveInk});
 }
 
 bool Task::Check() {

@@ -2,13 +2,11 @@
 
 #include "ControlFactory.h"
 #include "MainWindowPicture.h"
+#include "Palette.h"
 #include "Platform.h"
 
 namespace {
 
-constexpr TColor badgeGround = 0x99DD66;
-constexpr TColor rightInk = 0x008000;
-constexpr TColor wrongInk = 0xD03333;
 constexpr int badgeWidth = 150;
 constexpr int badgeHeight = 33;
 constexpr int markLeft = 2;
@@ -17,7 +15,7 @@ constexpr int markTop = 2;
 } // namespace
 
 TaskResult::TaskResult(TWinControl* parent, int left, int top)
-    : panel(NewPanel(parent, badgeGround, left, top, badgeWidth, badgeHeight)) {}
+    : panel(NewPanel(parent, Palette::workGreen, left, top, badgeWidth, badgeHeight)) {}
 
 TaskResult::~TaskResult() {
     delete panel; // takes the picture and the caption with it
@@ -28,13 +26,13 @@ TaskRightResult::TaskRightResult(TWinControl* parent, int left, int top)
     : TaskResult(parent, left, top) {
     // A failure from here on unwinds through ~TaskResult, which releases what exists so far.
     image = NewImage(panel, markLeft, markTop, MainWindowPicture(&TfrmMain::imgRightAnswer));
-    font = NewFont("Lucida Console", 18, rightInk);
+    font = NewFont("Lucida Console", 18, Palette::rightInk);
     caption = NewLabel(panel, font, 36, 13, "Верно");
 }
 
 TaskWrongResult::TaskWrongResult(TWinControl* parent, int left, int top, const String& rootText)
     : TaskResult(parent, left, top) {
     image = NewImage(panel, markLeft, markTop, MainWindowPicture(&TfrmMain::imgWrongAnswer));
-    font = NewFont("Lucida Console", 18, wrongInk);
+    font = NewFont("Lucida Console", 18, Palette::wrongInk);
     caption = NewLabel(panel, font, 37, 9, String("x = ") + rootText);
 }

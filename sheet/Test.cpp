@@ -1,6 +1,7 @@
 #include "Test.h"
 
 #include "ControlFactory.h"
+#include "Palette.h"
 #include "Platform.h"
 #include "Task.h"
 #include "Unit1.h"
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr TColor separatorInk = 0x587942;
-constexpr TColor regionGreen = 0x99DD66;
 constexpr int separatorIndent = 78;
 constexpr int separatorWidth = 587;
 constexpr int separatorAbove = 20; // the middle of the 40-pixel gap between cards
@@ -27,9 +26,9 @@ Test::Test(TScrollBox* workRegion, int originLeft, int originTop, int tasksTotal
     createdCount = 0;
     wrongCount = 0;
     rightCount = 0;
-    separatorPen = NewPen(separatorInk);
+    separatorPen = NewPen(Palette::oliveInk);
     separatorPen->SetStyle(psDot);
-    separatorBrush = NewBrush(regionGreen);
+    separatorBrush = NewBrush(Palette::workGreen);
     try {
         AddNextTask();
     } catch (...) {
