@@ -675,13 +675,15 @@ void ControlWidget::leaveEvent(QEvent*) {
 }
 
 void ControlWidget::resizeEvent(QResizeEvent*) {
-    // A window manager or a screen change may resize a form; the control follows its window.
-    if (control && isWindow() && geometry() != control->BoundsRect()) {
-        control->SetBoundsInternal(geometry(), false);
-    }
+    FollowWindow();
 }
 
 void ControlWidget::moveEvent(QMoveEvent*) {
+    FollowWindow();
+}
+
+void ControlWidget::FollowWindow() {
+    // A window manager or a screen change may move or resize a form; the control follows its window.
     if (control && isWindow() && geometry() != control->BoundsRect()) {
         control->SetBoundsInternal(geometry(), false);
     }

@@ -160,8 +160,8 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
     updating = true;
     which.position = target;
     const bool vertically = &which == &vertical;
-    // Blit what stays in view and move the child widgets in one go, so that only the strip that
-    // comes into view is painted; the bounds below then agree with where the widgets already are.
+    // Move the child widgets in one go, and let Qt blit what stays in view where no sibling overlaps
+    // the box; the bounds below then agree with where the widgets already are.
     Widget()->scroll(vertically ? 0 : delta, vertically ? delta : 0);
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* control = Controls(i);
@@ -320,13 +320,6 @@ void TForm::Close() {
     }
 }
 
-void TForm::SetModalResult(TModalResult value) {
-    modalResult = value;
-    if (modalLoop && value != mrNone) {
-        Close();
-    }
-}
-
 TModalResult TForm::ShowModal() {
     SetVisible(false);
     modalResult = mrNone;
@@ -409,10 +402,6 @@ void TApplication::Run() {
 void TApplication::Terminate() {
     terminated = true;
     QCoreApplication::exit(0);
-}
-
-void TApplication::ProcessMessages() {
-    QCoreApplication::processEvents();
 }
 
 void TApplication::ShowException(const std::exception& error) {

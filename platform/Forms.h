@@ -96,7 +96,6 @@ public:
     TModalResult ShowModal();
     bool Modal() const { return modalLoop != nullptr; }
     TModalResult ModalResult() const { return modalResult; }
-    void SetModalResult(TModalResult value);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
@@ -134,7 +133,6 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return terminated; }
-    void ProcessMessages();
 
     TForm* MainForm() const { return mainForm; }
     String Title() const { return title; }

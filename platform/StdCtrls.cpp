@@ -269,10 +269,6 @@ int TEdit::BevelEdge() const {
     return ((bevelInner != bvNone) + (bevelOuter != bvNone)) * bevelWidth;
 }
 
-void TEdit::SelectAll() {
-    edit->selectAll();
-}
-
 void TEdit::FontChanged() {
     UpdateLook();
     FitHeight();

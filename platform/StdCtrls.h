@@ -65,8 +65,6 @@ public:
     // Width of the bevel drawn inside the control's bounds on each side.
     int BevelEdge() const;
 
-    void SelectAll();
-
     TKeyEvent OnKeyDown;
 
 protected:

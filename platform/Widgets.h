@@ -31,4 +31,5 @@ protected:
 
 private:
     void UpdateHover(const QPoint& position);
+    void FollowWindow();
 };

@@ -54,15 +54,6 @@ int SetWindowRgn(HWND window, HRGN region, BOOL redraw) {
     return 1;
 }
 
-BOOL DeleteObject(HRGN region) {
-    delete region;
-    return 1;
-}
-
-QRegion RegionOf(HRGN region) {
-    return region ? region->region : QRegion();
-}
-
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* edit = dynamic_cast<EditWidget*>(window);
     if (message == EM_SETMARGINS && edit && edit->Owner()) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 class QWidget;
-class QRegion;
 
 using HWND = QWidget*;
 using UINT = unsigned;
@@ -25,9 +24,6 @@ using HRGN = RegionHandle*;
 HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int width, int height);
 // Makes the region the window's visible shape, which also bounds its mouse input. Takes ownership.
 int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
-BOOL DeleteObject(HRGN region);
-// The region as Qt sees it, for tests.
-QRegion RegionOf(HRGN region);
 
 inline constexpr UINT EM_SETMARGINS = 0x00D3;
 inline constexpr WPARAM EC_LEFTMARGIN = 0x0001;
