@@ -1,8 +1,24 @@
 # Shared by run-trainer.sh and run-tests.sh: installs what is missing and builds.
 # Sourced, not run: expects ROOT to be the source folder.
 
+# Each list is kept apart from the others, with a line of its own per purpose, so that a change to
+# one purpose touches one line.
 BUILD_PACKAGES="cmake make g++ qt6-base-dev libjpeg-dev fonts-dejavu-core fonts-liberation2"
-TEST_PACKAGES="xvfb xauth xdotool imagemagick libbenchmark-dev clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file"
+
+# What the tests need besides the build: the real X server and its drivers, benchmarks, the fuzzer.
+TEST_PACKAGES="xvfb xauth xdotool imagemagick libbenchmark-dev clang libclang-rt-14-dev"
+
+# The package and its desktop files, as a distribution checks them.
+TEST_PACKAGES="$TEST_PACKAGES desktop-file-utils appstream dpkg-dev file"
+
+# Window managers, panels, compositors and screens that change size.
+TEST_PACKAGES="$TEST_PACKAGES"
+
+# Assistive technology over the real accessibility bus.
+TEST_PACKAGES="$TEST_PACKAGES"
+
+# Tools that keep the source in shape.
+TEST_PACKAGES="$TEST_PACKAGES"
 
 ensure_packages() {
     local missing=""
