@@ -1,29 +1,17 @@
 #include "Controls.h"
 
 #include "Accessibility.h"
+#include "Forms.h"
 #include "Painting.h"
+#include "SysUtils.h"
 #include "Widgets.h"
 
-#include <QApplication>
-#include <QCursor>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
-
-TMouseButton ButtonOf(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::RightButton:
-        return mbRight;
-    case Qt::MiddleButton:
-        return mbMiddle;
-    default:
-        return mbLeft;
-    }
-}
 
 // Rounds like the Windows MulDiv, which anchoring of centred controls is defined by.
 int MulDiv(int number, int numerator, int denominator) {
@@ -35,18 +23,24 @@ int MulDiv(int number, int numerator, int denominator) {
     return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
 }
 
-Qt::CursorShape ToQtCursor(TCursor cursor) {
-    switch (cursor) {
-    case crHandPoint:
-        return Qt::PointingHandCursor;
-    case crIBeam:
-        return Qt::IBeamCursor;
-    default:
-        return Qt::ArrowCursor;
+} // namespace
+
+void Dispatch(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& error) {
+        if (Application) {
+            Application->ShowException(error);
+        } else {
+            std::fprintf(stderr, "%s\n", error.what());
+        }
+    } catch (...) {
+        const Exception unknown(String(""));
+        if (Application) {
+            Application->ShowException(unknown);
+        }
     }
 }
-
-} // namespace
 
 // ---- TComponent ----
 
@@ -310,9 +304,10 @@ void TGraphicControl::MouseLeave() {
 
 TWinControl::TWinControl(TComponent* owner, QWidget* widget)
     : TControl(owner)
-    , widget(widget) {
-    if (auto* controlWidget = dynamic_cast<ControlWidget*>(widget)) {
-        controlWidget->Attach(this);
+    , widget(widget)
+    , router(dynamic_cast<ControlWidget*>(widget)) {
+    if (router) {
+        router->Attach(this);
     }
     widget->hide();
 }
@@ -323,8 +318,8 @@ TWinControl::~TWinControl() {
         delete controls.back();
     }
     DestroyComponents();
-    if (auto* controlWidget = dynamic_cast<ControlWidget*>(widget)) {
-        controlWidget->Attach(nullptr);
+    if (router) {
+        router->Attach(nullptr);
     }
     delete widget;
     widget = nullptr;
@@ -356,7 +351,7 @@ void TWinControl::SetEnabled(bool value) {
 
 void TWinControl::SetCursor(TCursor value) {
     TControl::SetCursor(value);
-    widget->setCursor(ToQtCursor(value));
+    widget->setCursor(CursorShapeOf(value));
 }
 
 void TWinControl::Invalidate() {
@@ -402,6 +397,12 @@ bool TWinControl::Focused() const {
     return widget->hasFocus();
 }
 
+void TWinControl::FollowWidget() {
+    if (widget->isWindow() && widget->geometry() != BoundsRect()) {
+        SetBoundsInternal(widget->geometry(), false);
+    }
+}
+
 void TWinControl::BoundsChanged(const QRect& old) {
     if (Parent()) {
         widget->setGeometry(BoundsRect().translated(Parent()->ClientOrigin()));
@@ -438,11 +439,8 @@ void TWinControl::InsertControl(TControl* control) {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
-    if (pressed == control) {
-        pressed = nullptr;
-    }
-    if (hovered == control) {
-        hovered = nullptr;
+    if (router) {
+        router->Forget(control);
     }
     controls.erase(std::remove(controls.begin(), controls.end(), control), controls.end());
     if (!control->IsWindowed() && widget) {
@@ -567,124 +565,4 @@ TGraphicControl* TWinControl::GraphicControlAt(const QPoint& point) const {
         }
     }
     return nullptr;
-}
-
-// ---- ControlWidget ----
-
-ControlWidget::ControlWidget(QWidget* parent)
-    : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent); // every control paints its whole ground
-    setMouseTracking(true);
-}
-
-void ControlWidget::paintEvent(QPaintEvent* event) {
-    if (!control) {
-        return;
-    }
-    QPainter painter(this);
-    control->PaintWindow(painter, event->rect());
-}
-
-void ControlWidget::mousePressEvent(QMouseEvent* event) {
-    if (!control) {
-        return;
-    }
-    const QPoint point = event->position().toPoint() - control->ClientOrigin();
-    const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
-    if (TGraphicControl* target = control->GraphicControlAt(point)) {
-        control->pressed = target;
-        if (target->Enabled()) {
-            target->MouseDown(ButtonOf(event->button()), shift, point.x() - target->Left(),
-                              point.y() - target->Top());
-        }
-    } else {
-        control->MouseDown(ButtonOf(event->button()), shift, point.x(), point.y());
-    }
-}
-
-void ControlWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    // A quick second click is a click like any other.
-    mousePressEvent(event);
-}
-
-void ControlWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (!control) {
-        return;
-    }
-    const QPoint point = event->position().toPoint() - control->ClientOrigin();
-    UpdateHover(point);
-    if (control && control->pressed) {
-        TGraphicControl* target = control->pressed;
-        target->MouseMove(ShiftStateOf(event->modifiers(), event->buttons()), point.x() - target->Left(),
-                          point.y() - target->Top());
-    }
-}
-
-void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (!control) {
-        return;
-    }
-    const QPoint point = event->position().toPoint() - control->ClientOrigin();
-    const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
-    // The control that took the press gets the release wherever the pointer is now.
-    if (TGraphicControl* target = control->pressed) {
-        control->pressed = nullptr;
-        if (target->Enabled()) {
-            target->MouseUp(ButtonOf(event->button()), shift, point.x() - target->Left(),
-                            point.y() - target->Top());
-        }
-    } else {
-        control->MouseUp(ButtonOf(event->button()), shift, point.x(), point.y());
-    }
-    // The handler may have run a modal window meanwhile: ask where the pointer is now.
-    if (control) {
-        UpdateHover(mapFromGlobal(QCursor::pos()) - control->ClientOrigin());
-    }
-}
-
-void ControlWidget::UpdateHover(const QPoint& point) {
-    TGraphicControl* target =
-        rect().contains(point + control->ClientOrigin()) ? control->GraphicControlAt(point) : nullptr;
-    if (target != control->hovered) {
-        if (control->hovered) {
-            control->hovered->MouseLeave();
-        }
-        control->hovered = target;
-        if (target) {
-            target->MouseEnter();
-        }
-        setCursor(ToQtCursor(target ? target->Cursor() : control->Cursor()));
-    }
-}
-
-void ControlWidget::ForgetHoverEverywhere() {
-    for (QWidget* widget : QApplication::allWidgets()) {
-        auto* controlWidget = dynamic_cast<ControlWidget*>(widget);
-        if (controlWidget && controlWidget->control && controlWidget->control->hovered) {
-            controlWidget->control->hovered->MouseLeave();
-            controlWidget->control->hovered = nullptr;
-        }
-    }
-}
-
-void ControlWidget::leaveEvent(QEvent*) {
-    if (control && control->hovered && !control->pressed) {
-        control->hovered->MouseLeave();
-        control->hovered = nullptr;
-    }
-}
-
-void ControlWidget::resizeEvent(QResizeEvent*) {
-    FollowWindow();
-}
-
-void ControlWidget::moveEvent(QMoveEvent*) {
-    FollowWindow();
-}
-
-void ControlWidget::FollowWindow() {
-    // A window manager or a screen change may move or resize a form; the control follows its window.
-    if (control && isWindow() && geometry() != control->BoundsRect()) {
-        control->SetBoundsInternal(geometry(), false);
-    }
 }

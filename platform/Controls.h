@@ -134,7 +134,6 @@ protected:
 
 private:
     friend class TWinControl;
-    friend class ControlWidget;
     void SetBoundsInternal(const QRect& value, bool updateAnchorRules);
 
     TWinControl* parent = nullptr;
@@ -209,6 +208,10 @@ public:
     // The point in this control's widget where child coordinates start.
     virtual QPoint ClientOrigin() const { return {0, 0}; }
 
+    // A window manager or a screen change moved or resized the form's window: the bounds follow it,
+    // and the anchored children keep the rules the program gave them.
+    void FollowWidget();
+
     // Lays out aligned children and applies anchors after a change of the client size.
     virtual void AlignControls();
     // The rectangle that aligned children share; the client area unless a subclass says otherwise.
@@ -226,16 +229,14 @@ protected:
 
 private:
     friend class TControl;
-    friend class ControlWidget;
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
     void ChildBoundsChanged(TControl* child, const QRect& old);
     void ApplyTabOrder();
 
     QWidget* widget = nullptr;
+    ControlWidget* router = nullptr; // the widget again, where it routes the mouse to graphic children
     std::vector<TControl*> controls;
-    TGraphicControl* pressed = nullptr;
-    TGraphicControl* hovered = nullptr;
     int tabOrder = -1;
     bool tabStop = false;
     bool aligning = false;

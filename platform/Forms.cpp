@@ -13,26 +13,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include <cstdio>
-
 TApplication* Application = nullptr;
-
-void Dispatch(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& error) {
-        if (Application) {
-            Application->ShowException(error);
-        } else {
-            std::fprintf(stderr, "%s\n", error.what());
-        }
-    } catch (...) {
-        const Exception unknown(String(""));
-        if (Application) {
-            Application->ShowException(unknown);
-        }
-    }
-}
 
 // ---- scroll box ----
 

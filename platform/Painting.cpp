@@ -14,6 +14,17 @@ void DrawEdge(QPainter& painter, const QRect& area, TColor topLeft, TColor botto
     painter.fillRect(QRect(area.right(), area.top(), 1, area.height()), dark);
 }
 
+Qt::CursorShape CursorShapeOf(TCursor cursor) {
+    switch (cursor) {
+    case crHandPoint:
+        return Qt::PointingHandCursor;
+    case crIBeam:
+        return Qt::IBeamCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     TShiftState shift = 0;
     if (modifiers & Qt::ShiftModifier) {

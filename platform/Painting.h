@@ -13,5 +13,8 @@ class QPainter;
 // other colour at the bottom and right, as raised and sunken edges are drawn.
 void DrawEdge(QPainter& painter, const QRect& area, TColor topLeft, TColor bottomRight);
 
+// The pointer shape Qt shows for a cursor.
+Qt::CursorShape CursorShapeOf(TCursor cursor);
+
 // The shift state of a key or mouse event.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class TControl;
+class TGraphicControl;
 class TWinControl;
 
 // Paints its control's ground and graphic children and routes the mouse to them.
@@ -13,6 +15,8 @@ public:
 
     TWinControl* Control() const { return control; }
     void Attach(TWinControl* value) { control = value; }
+    // A child control goes: the mouse is no longer routed to it.
+    void Forget(const TControl* child);
     // Forgets which graphic control the pointer is over, in every window: a modal window takes the
     // pointer away without telling the windows below it.
     static void ForgetHoverEverywhere();
@@ -31,5 +35,7 @@ protected:
 
 private:
     void UpdateHover(const QPoint& position);
-    void FollowWindow();
+
+    TGraphicControl* pressed = nullptr; // takes the release wherever the pointer is then
+    TGraphicControl* hovered = nullptr;
 };

@@ -96,6 +96,7 @@ private slots:
 
     void speedButtonMouseEvents_data();
     void speedButtonMouseEvents();
+    void clickHandlerMayDestroyTheButtonsPanel();
 
     void timerRestartsOnChange_data();
     void timerRestartsOnChange();
@@ -391,6 +392,36 @@ void TestLayerInput::speedButtonMouseEvents() {
     seen.clear();
     QTest::mouseClick(form->Widget(), Qt::LeftButton, {}, QPoint(60, 100));
     QCOMPARE(seen, QStringList());
+}
+
+void TestLayerInput::clickHandlerMayDestroyTheButtonsPanel() {
+    // The panel's widget routes the release that runs the handler; it is gone when the handler returns.
+    auto form = ShownForm(200, 120, 0xEEFFCC);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(20, 20, 100, 60);
+    auto* button = new TSpeedButton(panel);
+    button->SetParent(panel);
+    button->SetBounds(10, 10, 23, 22);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) {
+        ++clicks;
+        delete panel;
+    };
+    QTest::mouseClick(panel->Widget(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(clicks, 1);
+    QCOMPARE(form->ControlCount(), 0);
+    QCOMPARE(form->ComponentCount(), 0);
+
+    // The form goes on routing the mouse to what it still holds.
+    auto* other = new TSpeedButton(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(10, 10, 23, 22);
+    other->OnClick = [&](TObject*) {
+        ++clicks;
+    };
+    QTest::mouseClick(form->Widget(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(clicks, 2);
 }
 
 void TestLayerInput::timerRestartsOnChange_data() {
