@@ -1,9 +1,11 @@
 #pragma once
 
-// <string> before <compare>: moc cannot parse <concepts> when it is the first standard header.
+// moc needs none of these and cannot parse <concepts>, which <compare> brings in.
+#ifndef Q_MOC_RUN
 #include <compare>
 #include <string>
 #include <string_view>
+#endif
 
 class QString;
 

@@ -3,16 +3,14 @@
 // Shared by the component layer's tests: the application object (which makes the QApplication
 // itself), a shown form to paint on, and pixel probes of what the widgets render.
 
-// Qt before the layer's headers: moc fails on <concepts> when it is the first standard header it
-// reads, and String.h opens with <compare>.
+#include "Controls.h"
+#include "Forms.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
-
-#include "Controls.h"
-#include "Forms.h"
 
 #include <memory>
 

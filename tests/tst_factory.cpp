@@ -1,11 +1,10 @@
-// Qt first: moc stumbles over <compare> as the first standard header it reads.
+#include "ControlFactory.h"
+#include "Platform.h"
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QPointer>
 #include <QTest>
-
-#include "ControlFactory.h"
-#include "Platform.h"
 
 #include <functional>
 #include <memory>

@@ -1,10 +1,8 @@
-// Qt before String.h: moc fails on <concepts> when it is the first standard header it reads, and
-// String.h opens with <compare>.
-#include <QSet>
-#include <QTest>
-
 #include "String.h"
 #include "SysUtils.h"
+
+#include <QSet>
+#include <QTest>
 
 #include <cstdint>
 #include <limits>

@@ -1,9 +1,3 @@
-// Qt first: moc stumbles over <compare> as the first standard header it reads.
-#include <QApplication>
-#include <QFontMetrics>
-#include <QKeyEvent>
-#include <QTest>
-
 #include "Expression.h"
 #include "Platform.h"
 #include "Task.h"
@@ -11,6 +5,11 @@
 #include "Test.h"
 #include "Unit1.h"
 #include "settings.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdlib>

@@ -8,7 +8,14 @@
 // program. The monkey checks that, then starts the loop again with Application->Run(), as a second
 // start of the program would (the forms, and with them the settings texts, stay).
 
-// Qt first: moc stumbles over <compare> as the first standard header it reads.
+#include "Expression.h"
+#include "Platform.h"
+#include "Task.h"
+#include "TaskResult.h"
+#include "Test.h"
+#include "Unit1.h"
+#include "settings.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -17,14 +24,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
-
-#include "Expression.h"
-#include "Platform.h"
-#include "Task.h"
-#include "TaskResult.h"
-#include "Test.h"
-#include "Unit1.h"
-#include "settings.h"
 
 #include <algorithm>
 #include <chrono>

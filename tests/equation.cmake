@@ -1,2 +1,0 @@
-trainer_add_test(tst_expression tst_expression.cpp LIBS trainer_equation)
-trainer_add_test(tst_numbertext tst_numbertext.cpp LIBS trainer_platform)

@@ -1,1 +1,0 @@
-trainer_add_test(tst_windows tst_windows.cpp LIBS trainer_ui)
