@@ -20,6 +20,9 @@ TEST_PACKAGES="$TEST_PACKAGES"
 # Tools that keep the source in shape.
 TEST_PACKAGES="$TEST_PACKAGES"
 
+# The second build generator the tests build with.
+TEST_PACKAGES="$TEST_PACKAGES ninja-build"
+
 ensure_packages() {
     local missing=""
     for package in "$@"; do
@@ -42,10 +45,15 @@ ensure_packages() {
     fi
 }
 
-# configure_and_build BUILD_DIR [cmake options...]
+# configure_and_build BUILD_DIR [cmake options...]; CMAKE_GENERATOR picks the generator (Make unless
+# set). A build folder made by another generator is configured afresh, as CMake cannot switch it.
 configure_and_build() {
     local dir="$1"
     shift
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || exit 1
+    local generator="${CMAKE_GENERATOR:-Unix Makefiles}"
+    if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx "CMAKE_GENERATOR:INTERNAL=$generator" "$dir/CMakeCache.txt"; then
+        rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+    fi
+    cmake -S "$ROOT" -B "$dir" -G "$generator" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || exit 1
     cmake --build "$dir" -j "$(nproc)" || exit 1
 }
