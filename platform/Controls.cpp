@@ -351,7 +351,11 @@ void TWinControl::SetEnabled(bool value) {
 
 void TWinControl::SetCursor(TCursor value) {
     TControl::SetCursor(value);
-    widget->setCursor(CursorShapeOf(value));
+    if (router) {
+        router->ShowCursor(); // a graphic child under the pointer keeps its own
+    } else {
+        widget->setCursor(CursorShapeOf(value));
+    }
 }
 
 void TWinControl::Invalidate() {

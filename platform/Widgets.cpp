@@ -28,6 +28,8 @@ ControlWidget::ControlWidget(QWidget* parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent); // every control paints its whole ground
     setMouseTracking(true);
+    // A cursor of its own, so that a child window never shows the hand its parent shows over a button.
+    setCursor(Qt::ArrowCursor);
 }
 
 void ControlWidget::Forget(const TControl* child) {
@@ -36,6 +38,7 @@ void ControlWidget::Forget(const TControl* child) {
     }
     if (hovered == child) {
         hovered = nullptr;
+        ShowCursor();
     }
 }
 
@@ -106,8 +109,13 @@ void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ControlWidget::UpdateHover(const QPoint& point) {
-    TGraphicControl* target =
-        rect().contains(point + control->ClientOrigin()) ? control->GraphicControlAt(point) : nullptr;
+    // Over a child window, or while hidden, the pointer is over none of the graphic controls here.
+    const QPoint local = point + control->ClientOrigin();
+    const bool overGround = isVisible() && rect().contains(local) && !childAt(local);
+    SetHovered(overGround ? control->GraphicControlAt(point) : nullptr);
+}
+
+void ControlWidget::SetHovered(TGraphicControl* target) {
     if (target != hovered) {
         if (hovered) {
             hovered->MouseLeave();
@@ -116,25 +124,41 @@ void ControlWidget::UpdateHover(const QPoint& point) {
         if (target) {
             target->MouseEnter();
         }
-        setCursor(CursorShapeOf(target ? target->Cursor() : control->Cursor()));
+    }
+    ShowCursor();
+}
+
+void ControlWidget::ShowCursor() {
+    const TControl* shown = hovered ? static_cast<const TControl*>(hovered) : control;
+    const Qt::CursorShape shape = CursorShapeOf(shown ? shown->Cursor() : crDefault);
+    if (cursor().shape() != shape) {
+        setCursor(shape);
     }
 }
 
 void ControlWidget::ForgetHoverEverywhere() {
     for (QWidget* widget : QApplication::allWidgets()) {
-        auto* controlWidget = dynamic_cast<ControlWidget*>(widget);
-        if (controlWidget && controlWidget->hovered) {
-            controlWidget->hovered->MouseLeave();
-            controlWidget->hovered = nullptr;
+        if (auto* controlWidget = dynamic_cast<ControlWidget*>(widget)) {
+            controlWidget->SetHovered(nullptr);
         }
     }
 }
 
-void ControlWidget::leaveEvent(QEvent*) {
-    if (hovered && !pressed) {
-        hovered->MouseLeave();
-        hovered = nullptr;
+void ControlWidget::enterEvent(QEnterEvent* event) {
+    // Also sent when a modal window closes over the pointer, which may rest on a button.
+    if (control) {
+        UpdateHover(event->position().toPoint() - control->ClientOrigin());
     }
+}
+
+void ControlWidget::leaveEvent(QEvent*) {
+    if (!pressed) {
+        SetHovered(nullptr);
+    }
+}
+
+void ControlWidget::hideEvent(QHideEvent*) {
+    SetHovered(nullptr);
 }
 
 void ControlWidget::resizeEvent(QResizeEvent*) {

@@ -20,6 +20,8 @@ public:
     // Forgets which graphic control the pointer is over, in every window: a modal window takes the
     // pointer away without telling the windows below it.
     static void ForgetHoverEverywhere();
+    // Shows the cursor of the graphic control under the pointer, or else the control's own.
+    void ShowCursor();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,7 +29,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -35,6 +39,7 @@ protected:
 
 private:
     void UpdateHover(const QPoint& position);
+    void SetHovered(TGraphicControl* target);
 
     TGraphicControl* pressed = nullptr; // takes the release wherever the pointer is then
     TGraphicControl* hovered = nullptr;

@@ -7,6 +7,7 @@
 #include "Forms.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -74,6 +75,28 @@ inline void Hover(QWidget* widget, QPoint position) {
     QMouseEvent move(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
+}
+
+// The pointer shape at a point of a form: the widget there shows its own, or else its parent's.
+// The form may be a window of its own or drawn inside another.
+inline Qt::CursorShape CursorAt(const TForm* form, QPoint point) {
+    QWidget* window = form->Widget()->window();
+    QWidget* under = window->childAt(form->Widget()->mapTo(window, point));
+    return (under ? under : window)->cursor().shape();
+}
+
+// Moves the pointer to a point of a form as the window system does: the widgets it leaves and the
+// one it enters hear of it, then the one under it gets the move.
+inline void PointAt(const TForm* form, QPoint point) {
+    QWidget* window = form->Widget()->window();
+    QCursor::setPos(form->Widget()->mapToGlobal(point));
+    QTest::mouseMove(window->windowHandle(), form->Widget()->mapTo(window, point));
+}
+
+inline void ClickAt(const TForm* form, QPoint point) {
+    PointAt(form, point);
+    QWidget* window = form->Widget()->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, form->Widget()->mapTo(window, point));
 }
 
 } // namespace layertest

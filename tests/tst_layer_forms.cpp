@@ -53,6 +53,14 @@ public:
     ~CountedEdit() override { ++destroyedEdits; }
 };
 
+TSpeedButton* NewHandButton(TWinControl* parent, QRect bounds) {
+    auto* button = new TSpeedButton(parent);
+    button->SetParent(parent);
+    button->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    button->SetCursor(crHandPoint);
+    return button;
+}
+
 } // namespace
 
 class TestLayerForms : public QObject {
@@ -83,6 +91,7 @@ private slots:
 
     void roundRegionShapesFramelessForm_data();
     void roundRegionShapesFramelessForm();
+    void handCursorOnlyOverHandButtons();
 
     void destroyingControlLeavesParentAndOwner();
     void destroyingParentDestroysChildrenOwnedElsewhere();
@@ -487,6 +496,75 @@ void TestLayerForms::focusReturnsBelowAfterModal() {
     QVERIFY(mainForm->Widget()->isActiveWindow());
     delete first;
     delete second;
+}
+
+void TestLayerForms::handCursorOnlyOverHandButtons() {
+    // As in the main window: a button with a bar below it, a side panel whose button opens a dialog
+    // that a button of its own closes.
+    NewHandButton(mainForm, {10, 10, 23, 59});
+    NewFlatPanel(mainForm, {10, 69, 23, 150}, workGreen);
+    TPanel* side = NewFlatPanel(mainForm, {440, 0, 200, 480}, clWhite);
+    TSpeedButton* command = NewHandButton(side, {25, 16, 150, 120});
+    auto dialog = std::make_unique<TForm>(nullptr);
+    dialog->SetBorderStyle(bsNone);
+    dialog->SetBounds(200, 150, 240, 160);
+    TSpeedButton* save = NewHandButton(dialog.get(), {60, 120, 120, 22});
+    save->OnClick = [&](TObject*) {
+        dialog->Close();
+    };
+    std::function<void()> inDialog;
+    command->OnClick = [&](TObject*) {
+        QTimer::singleShot(0, inDialog);
+        dialog->ShowModal();
+    };
+    QTimer guard; // a failure must not leave the test waiting
+    guard.callOnTimeout([&] { dialog->Close(); });
+    guard.start(10000);
+
+    const QPoint up(21, 40);
+    const QPoint onBar(21, 100);
+    const QPoint ground(200, 300);
+    const QPoint onCommand(540, 76);
+    const QPoint margin(540, 300);
+    const QPoint onSave(120, 131);
+    const QPoint dialogGround(120, 40);
+    auto shapeAfterPointing = [](const TForm* form, QPoint point) {
+        PointAt(form, point);
+        return CursorAt(form, point);
+    };
+
+    QCOMPARE(shapeAfterPointing(mainForm, up), Qt::PointingHandCursor);
+    QCOMPARE(shapeAfterPointing(mainForm, onBar), Qt::ArrowCursor); // straight down from the button
+    QCOMPARE(shapeAfterPointing(mainForm, ground), Qt::ArrowCursor);
+    QCOMPARE(shapeAfterPointing(mainForm, onCommand), Qt::PointingHandCursor);
+    QCOMPARE(shapeAfterPointing(mainForm, margin), Qt::ArrowCursor);
+
+    QList<Qt::CursorShape> inside;
+    inDialog = [&] {
+        inside << shapeAfterPointing(dialog.get(), onSave) << shapeAfterPointing(dialog.get(), dialogGround);
+        ClickAt(dialog.get(), onSave);
+    };
+    ClickAt(mainForm, onCommand);
+    QCOMPARE(inside, (QList<Qt::CursorShape>{Qt::PointingHandCursor, Qt::ArrowCursor}));
+    QVERIFY(!dialog->Widget()->isVisible());
+    QCOMPARE(shapeAfterPointing(mainForm, margin), Qt::ArrowCursor);
+    QCOMPARE(shapeAfterPointing(mainForm, onCommand), Qt::PointingHandCursor);
+
+    // Opened again after its button closed it, the dialog shows the arrow on its ground.
+    inside.clear();
+    inDialog = [&] {
+        inside << shapeAfterPointing(dialog.get(), dialogGround);
+        dialog->Close();
+    };
+    ClickAt(mainForm, onCommand);
+    QCOMPARE(inside, QList<Qt::CursorShape>{Qt::ArrowCursor});
+    QCOMPARE(shapeAfterPointing(mainForm, ground), Qt::ArrowCursor);
+    QCOMPARE(shapeAfterPointing(mainForm, up), Qt::PointingHandCursor);
+    QVERIFY(guard.isActive());
+
+    while (mainForm->ControlCount() > 0) {
+        delete mainForm->Controls(mainForm->ControlCount() - 1);
+    }
 }
 
 void TestLayerForms::roundRegionShapesFramelessForm_data() {
