@@ -14,6 +14,7 @@
 // The stages share one running trainer and run in order; a stage after a failed one is skipped.
 
 #include "Expression.h"
+#include "RealWindow.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -33,109 +34,9 @@
 #include <thread>
 #include <vector>
 
+using namespace realwindow;
+
 namespace {
-
-// Ends the calling test function when a helper it called has failed.
-#define CHECKED(call)                                                                                        \
-    do {                                                                                                     \
-        call;                                                                                                \
-        if (QTest::currentTestFailed()) {                                                                    \
-            return;                                                                                          \
-        }                                                                                                    \
-    } while (false)
-
-constexpr QRgb workGreen = 0x99DD66;
-constexpr QRgb paleGround = 0xEEFFCC;
-constexpr QRgb frameGreen = 0x669944;
-constexpr QRgb white = 0xFFFFFF;
-constexpr QRgb answeredInk = 0x587942;
-constexpr QRgb rightInk = 0x008000;
-constexpr QRgb wrongInk = 0xD03333;
-constexpr QRgb statusGround = 0xDDDD80;
-constexpr QRgb statusInk = 0x909020;
-constexpr QRgb ruleColour = 0xCCCCA0;
-constexpr QRgb titleInk = 0xCCCC70;
-constexpr QRgb markerYellow = 0xF0F054;
-constexpr QRgb crossGrey = 0xA0A0A0;
-
-// Flat areas are exact on a 24-bit X server; JPEG pictures and anti-aliased text need room.
-constexpr int exact = 2;
-constexpr int jpeg = 20;
-constexpr int ink = 40; // the core of a glyph's stroke, not its blended rim
-
-int Distance(QRgb a, QRgb b) {
-    return std::max(
-        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
-
-QString Hex(QRgb colour) {
-    return QString("#%1").arg(colour & 0xFFFFFF, 6, 16, QChar('0')).toUpper();
-}
-
-QRgb PixelAt(const QImage& shot, QPoint at) {
-    return shot.valid(at) ? shot.pixel(at) : 0;
-}
-
-// How many pixels of the rectangle lie within tolerance of the colour.
-int CountNear(const QImage& shot, const QRect& area, QRgb colour, int tolerance) {
-    int count = 0;
-    const QRect inside = area.intersected(shot.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            count += Distance(shot.pixel(x, y), colour) <= tolerance ? 1 : 0;
-        }
-    }
-    return count;
-}
-
-#define VERIFY_PIXEL(shot, at, colour, tolerance, what)                                                      \
-    QVERIFY2(Distance(PixelAt(shot, at), colour) <= (tolerance),                                             \
-             qPrintable(QString("%1 at (%2, %3): %4, expected %5")                                           \
-                            .arg(what)                                                                       \
-                            .arg((at).x())                                                                   \
-                            .arg((at).y())                                                                   \
-                            .arg(Hex(PixelAt(shot, at)), Hex(colour))))
-
-#define VERIFY_NOT_PIXEL(shot, at, colour, tolerance, what)                                                  \
-    QVERIFY2(Distance(PixelAt(shot, at), colour) > (tolerance),                                              \
-             qPrintable(QString("%1 at (%2, %3): %4, expected anything but %5")                              \
-                            .arg(what)                                                                       \
-                            .arg((at).x())                                                                   \
-                            .arg((at).y())                                                                   \
-                            .arg(Hex(PixelAt(shot, at)), Hex(colour))))
-
-enum class Verdict { None, Right, Wrong, Unclear };
-
-const char* Name(Verdict verdict) {
-    switch (verdict) {
-    case Verdict::None:
-        return "no badge";
-    case Verdict::Right:
-        return "right";
-    case Verdict::Wrong:
-        return "wrong";
-    case Verdict::Unclear:
-        return "both inks";
-    }
-    return "?";
-}
-
-// The caption of a badge: "Верно" in green or "x = root" in red, right of the mark picture.
-Verdict ReadBadge(const QImage& shot, QPoint badge) {
-    const QRect caption(badge + QPoint(34, 4), QSize(114, 28));
-    const int green = CountNear(shot, caption, rightInk, ink);
-    const int red = CountNear(shot, caption, wrongInk, ink);
-    if (green < 8 && red < 8) {
-        return Verdict::None;
-    }
-    if (green >= 8 && red == 0) {
-        return Verdict::Right;
-    }
-    if (red >= 8 && green == 0) {
-        return Verdict::Wrong;
-    }
-    return Verdict::Unclear;
-}
 
 struct Settings {
     int termsPerSide = 3;
@@ -151,37 +52,6 @@ std::vector<int> Roots(unsigned seed, const std::vector<Settings>& draws) {
     }
     return roots;
 }
-
-// The main window covers the screen: the work region keeps its left, top and width and ends 144
-// pixels above the bottom, the status bar and its rule sit at the bottom, pnlRight at the right.
-struct Screen {
-    int width = 1280;
-    int height = 1024;
-
-    static constexpr int workLeft = 72;
-    static constexpr int workTop = 140;
-    int WorkHeight() const { return height - 144 - workTop; }
-    int StatusTop() const { return height - 62; }
-    int RuleY() const { return height - 63; }
-    int LabelTop() const { return StatusTop() + 24; }
-    int RightPanelLeft() const { return width - 193; }
-    QPoint ButtonCentre(int topInPanel) const { return {RightPanelLeft() + 25 + 84, 73 + topInPanel + 64}; }
-    QPoint NewTaskButton() const { return ButtonCentre(16); }
-    QPoint SettingsButton() const { return ButtonCentre(168); }
-    // The cross keeps its centre at the fraction 1068 / 1077 of the header's width.
-    QPoint Cross() const { return {(width * 1068 + 538) / 1077, 11}; }
-    QRect Clock() const { return {width - 51 - 55 - 2, LabelTop() - 2, 59, 23}; }
-    QRect RightCount() const { return {32, LabelTop(), 242, 19}; }
-    QRect WrongCount() const { return {328, LabelTop(), 110, 19}; }
-    QRect Mark() const { return {592, LabelTop(), 110, 19}; }
-    QPoint Dialog() const { return {(width - 259) / 2, (height - 236) / 2}; }
-
-    // The work region is scrolled to its end after every new card.
-    int Scroll(int cardsShown) const { return std::max(0, 130 * (cardsShown - 1) + 90 - WorkHeight()); }
-    QPoint Card(int index, int cardsShown) const {
-        return {workLeft, workTop + 130 * index - Scroll(cardsShown)};
-    }
-};
 
 } // namespace
 
@@ -216,9 +86,6 @@ private:
     void Answer(const QString& text, Verdict& verdict);
     void AnswerUntilSeedKnown();
     void AnswerAsPlanned(Verdict wanted);
-    void CheckActiveCard(const QImage& shot, QPoint card);
-    void CheckAnsweredCard(const QImage& shot, QPoint card);
-    void CheckSeparatorAbove(const QImage& shot, QPoint card, bool wanted);
     void CheckNewTestAtTop(const QImage& shot);
     bool BeginStage();
     void StagePassed() { sessionOk = true; }
@@ -253,26 +120,11 @@ QProcessEnvironment RealWindowTest::Environment() const {
 }
 
 void RealWindowTest::StartServer() {
-    // -displayfd lets the server take the first free display number and report it once it accepts
-    // connections, so parallel runs cannot collide on a number.
-    server.setProgram(XVFB_PROGRAM);
-    server.setArguments({"-displayfd", "1", "-screen", "0",
-                         QString("%1x%2x24").arg(screen.width).arg(screen.height), "-dpi", "96", "-nolisten",
-                         "tcp"});
-    server.setStandardErrorFile(QProcess::nullDevice());
-    server.start();
-    QVERIFY2(server.waitForStarted(5000), "Xvfb did not start");
-    QByteArray number;
-    QElapsedTimer clock;
-    clock.start();
-    while (!number.contains('\n') && clock.elapsed() < 10000 && server.state() == QProcess::Running) {
-        server.waitForReadyRead(200);
-        number += server.readAllStandardOutput();
-    }
-    bool isNumber = false;
-    number.trimmed().toInt(&isNumber);
-    QVERIFY2(isNumber, "Xvfb reported no display number");
-    display = ":" + QString::fromLatin1(number.trimmed());
+    CHECKED(StartDisplayServer(server, XVFB_PROGRAM,
+                               {"-displayfd", "1", "-screen", "0",
+                                QString("%1x%2x24").arg(screen.width).arg(screen.height), "-dpi", "96",
+                                "-nolisten", "tcp"},
+                               display));
 
     QProcess probe;
     probe.setProcessEnvironment(Environment());
@@ -298,12 +150,7 @@ void RealWindowTest::StartTrainer(const QStringList& arguments) {
 }
 
 QImage RealWindowTest::Shot() {
-    QProcess grab;
-    grab.start(IMPORT_PROGRAM, {"-window", "root", "-display", display, "-depth", "8", "ppm:-"});
-    if (!grab.waitForFinished(10000)) {
-        return {};
-    }
-    return QImage::fromData(grab.readAllStandardOutput(), "PPM").convertToFormat(QImage::Format_RGB32);
+    return Grab(display);
 }
 
 void RealWindowTest::WaitFor(QImage& shot, const std::function<bool(const QImage&)>& ready,
@@ -419,38 +266,6 @@ void RealWindowTest::AnswerAsPlanned(Verdict wanted) {
                             .arg(card)
                             .arg(root)
                             .arg(text, Name(verdict))));
-}
-
-void RealWindowTest::CheckActiveCard(const QImage& shot, QPoint card) {
-    VERIFY_PIXEL(shot, card + QPoint(600, 70), white, exact, "active card's ground");
-    VERIFY_PIXEL(shot, card + QPoint(250, 50), white, exact, "active card's ground");
-    VERIFY_PIXEL(shot, card + QPoint(350, 0), frameGreen, exact, "active card's frame, top");
-    VERIFY_PIXEL(shot, card + QPoint(350, 89), frameGreen, exact, "active card's frame, bottom");
-    VERIFY_PIXEL(shot, card + QPoint(0, 45), frameGreen, exact, "active card's frame, left");
-    VERIFY_PIXEL(shot, card + QPoint(708, 45), frameGreen, exact, "active card's frame, right");
-    VERIFY_PIXEL(shot, card + QPoint(4, 45), markerYellow, jpeg, "left marker");
-    VERIFY_PIXEL(shot, card + QPoint(705, 45), markerYellow, jpeg, "right marker");
-    QCOMPARE(ReadBadge(shot, card + QPoint(300, 50)), Verdict::None);
-}
-
-void RealWindowTest::CheckAnsweredCard(const QImage& shot, QPoint card) {
-    VERIFY_PIXEL(shot, card + QPoint(600, 70), workGreen, exact, "answered card's ground");
-    VERIFY_PIXEL(shot, card + QPoint(350, 0), workGreen, exact, "answered card without frame");
-    VERIFY_PIXEL(shot, card + QPoint(4, 45), paleGround, exact, "answered card's strip, no marker");
-    VERIFY_PIXEL(shot, card + QPoint(705, 45), workGreen, exact, "answered card without right marker");
-    VERIFY_PIXEL(shot, card + QPoint(300 + 140, 50 + 3), workGreen, exact, "badge ground");
-}
-
-// The dotted line in the middle of the gap above a card, from 78 to 665 pixels right of its left edge.
-void RealWindowTest::CheckSeparatorAbove(const QImage& shot, QPoint card, bool wanted) {
-    const int dots = CountNear(shot, QRect(card + QPoint(78, -20), QSize(587, 1)), answeredInk, exact);
-    if (wanted) {
-        QVERIFY2(
-            dots > 200,
-            qPrintable(QString("separator above (%1, %2): %3 dots").arg(card.x()).arg(card.y()).arg(dots)));
-    } else {
-        QVERIFY2(dots == 0, qPrintable(QString("a separator above (%1, %2)").arg(card.x()).arg(card.y())));
-    }
 }
 
 // A new test: one active card at the top of the work region, nothing below it, the results cleared.
