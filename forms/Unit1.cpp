@@ -15,7 +15,7 @@ TImage* NewPicture(TComponent* owner, TWinControl* parent, int left, int top, in
     auto* image = new TImage(owner);
     image->SetParent(parent);
     image->SetBounds(left, top, width, height);
-    image->Picture()->LoadFromResource(QString::fromLatin1(resource));
+    image->Picture()->LoadFromResource(resource);
     return image;
 }
 
@@ -28,7 +28,7 @@ TSpeedButton* NewButton(TComponent* owner, TWinControl* parent, int left, int to
     button->SetBounds(left, top, width, height);
     button->SetFlat(look == ButtonLook::Flat);
     button->SetCursor(crHandPoint);
-    button->LoadGlyph(QString::fromLatin1(glyph));
+    button->LoadGlyph(glyph);
     return button;
 }
 
@@ -60,7 +60,7 @@ TLabel* NewStatusLabel(TComponent* owner, TWinControl* parent, int left, int top
     label->SetParent(parent);
     label->SetLeft(left);
     label->SetTop(top);
-    GiveLabelFont(label, "Lucida Console", -19, 0, Palette::statusInk);
+    GiveLabelFont(label, "Lucida Console", -19, TFontStyles{}, Palette::statusInk);
     label->SetCaption(caption);
     label->SetAnchors(anchors);
     return label;
@@ -126,7 +126,7 @@ void TfrmMain::CreateComponents() {
     lblHeader->SetBounds(214, 8, 668, 55);
     GiveLabelFont(lblHeader, "Times New Roman", -48, fsBold, Palette::titleInk);
     lblHeader->SetCaption("Решение линейных уравнений");
-    lblHeader->SetAnchors(0); // keeps its centre at the same fraction of the header's width
+    lblHeader->SetAnchors(TAnchors{}); // keeps its centre at the same fraction of the header's width
     SpeedButton1 = NewButton(this, pnlHeader, 1057, 0, 22, 22, ":/art/close.bmp", ButtonLook::Flat);
     SpeedButton1->SetAnchors(akTop);
     SpeedButton1->SetAccessibleName("Закрыть");

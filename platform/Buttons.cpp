@@ -40,7 +40,7 @@ void TSpeedButton::SetGlyph(const TPicture* value) {
     }
 }
 
-void TSpeedButton::LoadGlyph(const QString& resourcePath) {
+void TSpeedButton::LoadGlyph(const String& resourcePath) {
     glyph.LoadFromResource(resourcePath); // its change counts the images
 }
 

@@ -13,7 +13,7 @@ public:
     // Copies; a glyph of square images side by side sets NumGlyphs to their count.
     void SetGlyph(const TPicture* value);
     // Loads the glyph from the program's resources; counts its images as SetGlyph does.
-    void LoadGlyph(const QString& resourcePath);
+    void LoadGlyph(const String& resourcePath);
     int NumGlyphs() const { return numGlyphs; }
     void SetNumGlyphs(int value);
     bool Flat() const { return flat; }

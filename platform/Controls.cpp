@@ -382,8 +382,8 @@ void TWinControl::SetTabStop(bool value) {
 void TWinControl::ApplyTabOrder() {
     std::vector<TWinControl*> ordered;
     for (TControl* control : controls) {
-        if (auto* windowed = dynamic_cast<TWinControl*>(control); windowed && windowed->tabOrder >= 0) {
-            ordered.push_back(windowed);
+        if (control->IsWindowed() && static_cast<TWinControl*>(control)->tabOrder >= 0) {
+            ordered.push_back(static_cast<TWinControl*>(control));
         }
     }
     std::stable_sort(ordered.begin(), ordered.end(),
@@ -434,8 +434,9 @@ void TWinControl::ColorChanged() {
 
 void TWinControl::InsertControl(TControl* control) {
     controls.push_back(control);
-    if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
-        windowed->widget->raise(); // the newest windowed child lies above the others
+    if (control->IsWindowed()) {
+        static_cast<TWinControl*>(control)
+            ->widget->raise(); // the newest windowed child lies above the others
     } else {
         control->Invalidate();
     }
@@ -532,10 +533,10 @@ void TWinControl::AlignControls() {
         int y = 0;
         int w = 0;
         int h = 0;
-        axis(anchors & akLeft, anchors & akRight, origin.x(), origin.width(), was.width(), client.width(), x,
-             w);
-        axis(anchors & akTop, anchors & akBottom, origin.y(), origin.height(), was.height(), client.height(),
-             y, h);
+        axis(anchors.Contains(akLeft), anchors.Contains(akRight), origin.x(), origin.width(), was.width(),
+             client.width(), x, w);
+        axis(anchors.Contains(akTop), anchors.Contains(akBottom), origin.y(), origin.height(), was.height(),
+             client.height(), y, h);
         control->SetBoundsInternal(QRect(x, y, w, h), false);
     }
     aligning = false;
@@ -545,10 +546,10 @@ void TWinControl::PaintWindow(QPainter& painter, const QRect& dirty) {
     painter.fillRect(dirty, ToQColor(Color()));
     const QPoint origin = ClientOrigin();
     for (TControl* control : controls) {
-        auto* graphic = dynamic_cast<TGraphicControl*>(control);
-        if (!graphic || !graphic->Visible()) {
+        if (control->IsWindowed() || !control->Visible()) {
             continue;
         }
+        auto* graphic = static_cast<TGraphicControl*>(control);
         const QRect area = graphic->BoundsRect().translated(origin);
         if (!area.intersects(dirty) || area.isEmpty()) {
             continue;
@@ -563,9 +564,9 @@ void TWinControl::PaintWindow(QPainter& painter, const QRect& dirty) {
 
 TGraphicControl* TWinControl::GraphicControlAt(const QPoint& point) const {
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-        auto* graphic = dynamic_cast<TGraphicControl*>(*it);
-        if (graphic && graphic->Visible() && graphic->BoundsRect().contains(point)) {
-            return graphic;
+        TControl* control = *it;
+        if (!control->IsWindowed() && control->Visible() && control->BoundsRect().contains(point)) {
+            return static_cast<TGraphicControl*>(control);
         }
     }
     return nullptr;

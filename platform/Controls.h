@@ -45,10 +45,10 @@ private:
     int tag = 0;
 };
 
-// A control has a place in its parent. Bounds are in the parent's client coordinates.
+// A control has a place in its parent. Bounds are in the parent's client coordinates. Every control
+// is either a TWinControl or a TGraphicControl, and IsWindowed() tells which.
 class TControl : public TComponent {
 public:
-    explicit TControl(TComponent* owner);
     ~TControl() override;
 
     TWinControl* Parent() const { return parent; }
@@ -120,6 +120,8 @@ public:
     virtual void Click();
 
 protected:
+    explicit TControl(TComponent* owner);
+
     virtual void BoundsChanged(const QRect& old);
     virtual void VisibleChanged() {}
     virtual void FontChanged() { Invalidate(); }

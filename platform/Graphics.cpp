@@ -48,10 +48,10 @@ namespace {
 
 QFont BaseFont(const QString& family, TFontStyles style) {
     QFont font(family);
-    font.setBold((style & fsBold) != 0);
-    font.setItalic((style & fsItalic) != 0);
-    font.setUnderline((style & fsUnderline) != 0);
-    font.setStrikeOut((style & fsStrikeOut) != 0);
+    font.setBold(style.Contains(fsBold));
+    font.setItalic(style.Contains(fsItalic));
+    font.setUnderline(style.Contains(fsUnderline));
+    font.setStrikeOut(style.Contains(fsStrikeOut));
     font.setStyleStrategy(QFont::PreferAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;
@@ -221,15 +221,23 @@ QImage LoadResourceImage(const QString& path) {
     return QImage::fromData(data, "BMP");
 }
 
-void TPicture::LoadFromResource(const QString& path) {
+QString DoubledPicturePath(const QString& path) {
+    qsizetype dot = path.lastIndexOf(u'.');
+    if (dot <= path.lastIndexOf(u'/')) {
+        dot = path.size(); // no extension
+    }
+    return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+}
+
+void TPicture::LoadFromResource(const String& name) {
+    const QString path = name.ToQString();
     QImage normal = LoadResourceImage(path);
     if (normal.isNull()) {
-        throw Exception(String::FromQString(QStringLiteral("Cannot load picture ") + path));
+        throw Exception("Cannot load picture " + name);
     }
-    const qsizetype dot = path.lastIndexOf(u'.');
     image = std::move(normal);
     image2x = {};
-    doubledSource = path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+    doubledSource = DoubledPicturePath(path);
     doubledLoaded = false;
     if (OnChange) {
         OnChange();

@@ -49,7 +49,7 @@ private:
     String name = "MS Sans Serif";
     int height = -11;
     TColor color = clWindowText;
-    TFontStyles style = 0;
+    TFontStyles style;
     TFontCharset charset = DEFAULT_CHARSET;
     TFontPitch pitch = fpDefault;
     mutable QFont resolved;
@@ -105,7 +105,7 @@ public:
     bool Empty() const { return image.isNull(); }
 
     // Loads ":/art/name.jpg" and the like; raises Exception when the resource is missing or broken.
-    void LoadFromResource(const QString& path);
+    void LoadFromResource(const String& path);
     void Assign(const TPicture& source);
 
     const QImage& Image() const { return image; }
@@ -127,3 +127,6 @@ private:
 
 // Decodes one of the program's picture resources; a null image when it is missing or broken.
 QImage LoadResourceImage(const QString& path);
+
+// Where a picture's double-resolution variant is: "name@2x.ext" beside "name.ext".
+QString DoubledPicturePath(const QString& path);

@@ -26,7 +26,7 @@ Qt::CursorShape CursorShapeOf(TCursor cursor) {
 }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
-    TShiftState shift = 0;
+    TShiftState shift;
     if (modifiers & Qt::ShiftModifier) {
         shift |= ssShift;
     }

@@ -2,8 +2,41 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
-// The vocabulary the program's code is written in: colours, enums and event signatures.
+// The vocabulary the program's code is written in: colours, enums, sets of flags and event signatures.
+
+// A set of flags of one kind: TFlagSet<TAnchorKind>{} is the empty set, akLeft | akBottom a set of
+// two. Flags of another kind, or a bare number, do not convert to it.
+template <typename Flag> class TFlagSet {
+public:
+    constexpr TFlagSet() = default;
+    constexpr TFlagSet(Flag flag)
+        : bits(Bit(flag)) {} // NOLINT(google-explicit-constructor): one flag is a set
+
+    constexpr bool Contains(Flag flag) const { return (bits & Bit(flag)) != 0; }
+    constexpr bool IsEmpty() const { return bits == 0; }
+
+    constexpr TFlagSet& operator|=(TFlagSet other) {
+        bits |= other.bits;
+        return *this;
+    }
+    friend constexpr TFlagSet operator|(TFlagSet left, TFlagSet right) { return left |= right; }
+    friend constexpr bool operator==(TFlagSet, TFlagSet) = default;
+
+private:
+    static constexpr unsigned Bit(Flag flag) { return 1u << static_cast<unsigned>(flag); }
+
+    unsigned bits = 0;
+};
+
+// The kinds of flag that form sets, so that two flags of a kind combine into a set.
+template <typename Flag> struct IsSetFlag : std::false_type {};
+
+template <typename Flag>
+requires IsSetFlag<Flag>::value constexpr TFlagSet<Flag> operator|(Flag left, Flag right) {
+    return TFlagSet<Flag>(left) | right;
+}
 
 using Word = std::uint16_t;
 using TColor = std::uint32_t; // 0xRRGGBB, written as #RRGGBB in the program's design
@@ -27,8 +60,9 @@ public:
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
-enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
-using TAnchors = unsigned;
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+template <> struct IsSetFlag<TAnchorKind> : std::true_type {};
+using TAnchors = TFlagSet<TAnchorKind>;
 
 enum TCursor { crDefault, crArrow, crHandPoint, crIBeam };
 
@@ -52,8 +86,9 @@ enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 enum TBrushStyle { bsSolid, bsClear };
 
-enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-using TFontStyles = unsigned;
+enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+template <> struct IsSetFlag<TFontStyle> : std::true_type {};
+using TFontStyles = TFlagSet<TFontStyle>;
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 using TFontCharset = std::uint8_t;
 inline constexpr TFontCharset ANSI_CHARSET = 0;
@@ -61,16 +96,9 @@ inline constexpr TFontCharset DEFAULT_CHARSET = 1;
 inline constexpr TFontCharset RUSSIAN_CHARSET = 204;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
-enum TShiftFlag : unsigned {
-    ssShift = 1,
-    ssAlt = 2,
-    ssCtrl = 4,
-    ssLeft = 8,
-    ssRight = 16,
-    ssMiddle = 32,
-    ssDouble = 64
-};
-using TShiftState = unsigned;
+enum TShiftFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+template <> struct IsSetFlag<TShiftFlag> : std::true_type {};
+using TShiftState = TFlagSet<TShiftFlag>;
 
 using TModalResult = int;
 inline constexpr TModalResult mrNone = 0;

@@ -1,3 +1,4 @@
+#include "Graphics.h"
 #include "Jpeg.h"
 
 #include <QFile>
@@ -21,11 +22,6 @@ using Key = std::optional<QRgb>;
 
 // The pictures are saved near-lossless, so their flat grounds match the colours around them closely.
 constexpr int JpegTolerance = 3;
-
-QString Doubled(const QString& path) {
-    const qsizetype dot = path.lastIndexOf(u'.');
-    return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
-}
 
 bool IsJpeg(const QString& path) {
     return path.endsWith(u".jpg");
@@ -133,7 +129,7 @@ void TestArt::picture() {
 
     const int tolerance = IsJpeg(path) ? JpegTolerance : 0;
     for (const int scale : {1, 2}) {
-        const QString name = scale == 1 ? path : Doubled(path);
+        const QString name = scale == 1 ? path : DoubledPicturePath(path);
         const QImage image = Load(name);
         QVERIFY2(!image.isNull(), qPrintable(name));
         QCOMPARE(image.size(), size * scale);
@@ -164,7 +160,7 @@ void TestArt::bitmapDepth_data() {
          {"arrow-up.bmp", "arrow-down.bmp", "close.bmp", "new-task.bmp", "settings.bmp", "exit.bmp"}) {
         const QString path = QStringLiteral(":/art/") + QLatin1String(name);
         QTest::newRow(name) << path << 24;
-        QTest::newRow(qPrintable(Doubled(path))) << Doubled(path) << 24;
+        QTest::newRow(qPrintable(DoubledPicturePath(path))) << DoubledPicturePath(path) << 24;
     }
     QTest::newRow("save.bmp") << QStringLiteral(":/art/save.bmp") << 4;
     QTest::newRow("save@2x.bmp") << QStringLiteral(":/art/save@2x.bmp") << 4;
@@ -188,7 +184,7 @@ void TestArt::bandIsSmoothVerticalGradient_data() {
     for (const char* name : {"band-bottom.jpg", "band-top.jpg"}) {
         const QString path = QStringLiteral(":/art/") + QLatin1String(name);
         QTest::newRow(name) << path;
-        QTest::newRow(qPrintable(Doubled(path))) << Doubled(path);
+        QTest::newRow(qPrintable(DoubledPicturePath(path))) << DoubledPicturePath(path);
     }
 }
 

@@ -175,7 +175,7 @@ void TestFactory::settings_data() {
     row(
         "font colour", [](const Made& m) { return m.font->Color(); }, 0x112233);
     row(
-        "font style", [](const Made& m) { return m.font->Style(); }, 0);
+        "font style", [](const Made& m) { return m.font->Style().IsEmpty(); }, 1);
     row(
         "font charset", [](const Made& m) { return m.font->Charset(); }, DEFAULT_CHARSET);
     row(

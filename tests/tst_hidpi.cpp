@@ -247,7 +247,7 @@ void TestHiDpi::picturesComeFromDoubleFiles() {
         QCOMPARE(currentTest->GetRightCount(), 1);
     }
     TPicture files;
-    files.LoadFromResource(resource);
+    files.LoadFromResource(String::FromQString(resource));
     const QImage normal = files.Image().convertToFormat(QImage::Format_RGB32);
     const QImage doubled = files.Image2x().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(doubled.size(), normal.size() * 2);

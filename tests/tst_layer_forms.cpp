@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <type_traits>
+
 using namespace layertest;
 
 namespace {
@@ -80,6 +82,7 @@ private slots:
 
     void alignAndAnchorsHoldOnResize_data();
     void alignAndAnchorsHoldOnResize();
+    void flagSetsHoldOneKindOfFlag();
 
     void maximisedFormTakesTheScreen();
     void onShowRunsBeforeTheWindowIsVisible();
@@ -284,7 +287,7 @@ void TestLayerForms::alignAndAnchorsHoldOnResize() {
     title->Font()->SetHeight(-48);
     title->Font()->SetStyle(fsBold);
     title->SetCaption("Решение линейных уравнений");
-    title->SetAnchors(0);
+    title->SetAnchors(TAnchors{});
     TPanel* right = NewFlatPanel(form.get(), {884, 73, 193, 623}, 0xEEFFCC);
     right->SetAlign(alRight);
     TPanel* bottom = NewFlatPanel(form.get(), {0, 697, 1077, 62}, 0xDDDD80);
@@ -348,6 +351,39 @@ void TestLayerForms::alignAndAnchorsHoldOnResize() {
     for (std::size_t i = 0; i < std::size(back); ++i) {
         QCOMPARE(back[i], designed[i]);
     }
+}
+
+// Anchors, font styles and shift states are sets of their own kind of flag: a bare number or a flag
+// of another kind is no set, and the empty set is spelt out.
+static_assert(!std::is_convertible_v<unsigned, TAnchors> && !std::is_constructible_v<TAnchors, unsigned>);
+static_assert(!std::is_convertible_v<TFontStyle, TAnchors> && !std::is_constructible_v<TAnchors, TFontStyle>);
+static_assert(!std::is_convertible_v<TShiftState, TFontStyles>);
+static_assert(std::is_same_v<decltype(akLeft | akBottom), TAnchors>);
+
+void TestLayerForms::flagSetsHoldOneKindOfFlag() {
+    const TAnchors none{};
+    QVERIFY(none.IsEmpty());
+    QVERIFY(!none.Contains(akLeft));
+
+    const TAnchors leftBottom = akLeft | akBottom;
+    QVERIFY(!leftBottom.IsEmpty());
+    QVERIFY(leftBottom.Contains(akLeft) && leftBottom.Contains(akBottom));
+    QVERIFY(!leftBottom.Contains(akTop) && !leftBottom.Contains(akRight));
+    QVERIFY(leftBottom == (akBottom | akLeft));
+    QVERIFY(leftBottom != TAnchors(akLeft));
+
+    TShiftState shift;
+    shift |= ssCtrl;
+    shift |= ssCtrl;
+    QVERIFY(shift == TShiftState(ssCtrl));
+    shift |= ssDouble; // the highest flag of the largest set
+    QVERIFY(shift.Contains(ssDouble) && shift.Contains(ssCtrl) && !shift.Contains(ssShift));
+
+    // A control starts anchored at its left and top, and keeps the empty set it is given.
+    TPanel panel(nullptr);
+    QVERIFY(panel.Anchors() == (akLeft | akTop));
+    panel.SetAnchors(none);
+    QVERIFY(panel.Anchors().IsEmpty());
 }
 
 void TestLayerForms::maximisedFormTakesTheScreen() {

@@ -74,6 +74,8 @@ struct KeyRecord {
 
 } // namespace
 
+Q_DECLARE_METATYPE(TShiftState)
+
 class TestLayerInput : public QObject {
     Q_OBJECT
 
@@ -284,23 +286,25 @@ void TestLayerInput::keyDownGivesVirtualKey_data() {
     QTest::addColumn<int>("qtKey");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("key");
-    QTest::addColumn<uint>("shift");
+    QTest::addColumn<TShiftState>("shift");
 
-    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 13 << 0u;
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 13 << 0u;
-    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << 13 << uint(ssShift);
-    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 13 << uint(ssCtrl);
-    QTest::newRow("digit") << int(Qt::Key_7) << int(Qt::NoModifier) << int('7') << 0u;
-    QTest::newRow("keypad digit") << int(Qt::Key_7) << int(Qt::KeypadModifier) << 0x67 << 0u;
-    QTest::newRow("letter") << int(Qt::Key_A) << int(Qt::NoModifier) << int('A') << 0u;
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << 27 << 0u;
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 13 << TShiftState{};
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 13 << TShiftState{};
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << 13
+                                  << TShiftState(ssShift);
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 13
+                                 << TShiftState(ssCtrl);
+    QTest::newRow("digit") << int(Qt::Key_7) << int(Qt::NoModifier) << int('7') << TShiftState{};
+    QTest::newRow("keypad digit") << int(Qt::Key_7) << int(Qt::KeypadModifier) << 0x67 << TShiftState{};
+    QTest::newRow("letter") << int(Qt::Key_A) << int(Qt::NoModifier) << int('A') << TShiftState{};
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << 27 << TShiftState{};
 }
 
 void TestLayerInput::keyDownGivesVirtualKey() {
     QFETCH(int, qtKey);
     QFETCH(int, modifiers);
     QFETCH(int, key);
-    QFETCH(uint, shift);
+    QFETCH(TShiftState, shift);
 
     auto form = ShownForm(300, 100, cardGreen);
     TEdit* edit = NewAnswerBox(form.get(), CardFont());

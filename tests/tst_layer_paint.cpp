@@ -18,6 +18,8 @@ namespace {
 constexpr TColor red = 0xFF0000;
 constexpr TColor green = 0x00FF00;
 constexpr TColor blue = 0x0000FF;
+constexpr TFontStyles plain{};
+constexpr TFontStyles bold = fsBold;
 
 TShape* NewSolidShape(TWinControl* parent, QRect bounds, TColor colour, TShapeType kind = stRectangle) {
     auto* shape = new TShape(parent);
@@ -74,6 +76,8 @@ QRect BoxOfColour(const QImage& image, TColor colour) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(TFontStyles)
+
 class TestLayerPaint : public QObject {
     Q_OBJECT
 
@@ -123,20 +127,20 @@ void TestLayerPaint::graphicControlsStackInCreationOrderUnderWindows() {
 void TestLayerPaint::labelIsOpaqueAndSizedToItsText_data() {
     QTest::addColumn<QString>("fontName");
     QTest::addColumn<int>("height");
-    QTest::addColumn<uint>("style");
+    QTest::addColumn<TFontStyles>("style");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("card prompt") << "Lucida Console" << 18 << 0u << "x = ";
-    QTest::newRow("card equation") << "Lucida Console" << 18 << 0u << "-12x + 7 - 3x = 15 + x - 100";
-    QTest::newRow("header") << "Times New Roman" << -48 << uint(fsBold) << "Решение линейных уравнений";
-    QTest::newRow("status") << "Lucida Console" << -19 << 0u << "Правильных ответов: 20";
-    QTest::newRow("empty") << "Lucida Console" << -19 << 0u << "";
+    QTest::newRow("card prompt") << "Lucida Console" << 18 << plain << "x = ";
+    QTest::newRow("card equation") << "Lucida Console" << 18 << plain << "-12x + 7 - 3x = 15 + x - 100";
+    QTest::newRow("header") << "Times New Roman" << -48 << bold << "Решение линейных уравнений";
+    QTest::newRow("status") << "Lucida Console" << -19 << plain << "Правильных ответов: 20";
+    QTest::newRow("empty") << "Lucida Console" << -19 << plain << "";
 }
 
 void TestLayerPaint::labelIsOpaqueAndSizedToItsText() {
     QFETCH(QString, fontName);
     QFETCH(int, height);
-    QFETCH(uint, style);
+    QFETCH(TFontStyles, style);
     QFETCH(QString, caption);
 
     constexpr TColor ground = 0xDDDD80;
@@ -240,16 +244,15 @@ void TestLayerPaint::fontNameMapsToInstalledStandIn() {
 void TestLayerPaint::designedTextFitsItsPlace_data() {
     QTest::addColumn<QString>("fontName");
     QTest::addColumn<int>("height");
-    QTest::addColumn<uint>("style");
+    QTest::addColumn<TFontStyles>("style");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QSize>("room");     // up to the next control or the parent's edge
     QTest::addColumn<QSize>("designed"); // the size the layout was made with; empty when not given
 
-    const uint bold = fsBold;
     // The card: "x = " at 94 must end before the answer box at 144, within the 90-high card.
-    QTest::newRow("card prompt") << "Lucida Console" << 18 << 0u << "x = " << QSize(144 - 94, 90 - 61)
+    QTest::newRow("card prompt") << "Lucida Console" << 18 << plain << "x = " << QSize(144 - 94, 90 - 61)
                                  << QSize();
-    QTest::newRow("right badge") << "Lucida Console" << 18 << 0u << "Верно" << QSize(150 - 36, 33 - 13)
+    QTest::newRow("right badge") << "Lucida Console" << 18 << plain << "Верно" << QSize(150 - 36, 33 - 13)
                                  << QSize();
     QTest::newRow("header title") << "Times New Roman" << -48 << bold << "Решение линейных уравнений"
                                   << QSize(668, 55) << QSize(668, 55);
@@ -261,22 +264,22 @@ void TestLayerPaint::designedTextFitsItsPlace_data() {
     QTest::newRow("range label") << "Times New Roman" << -16 << bold
                                  << "Диапазон :" << QSize(259 - 24, 160 - 136) << QSize(77, 19);
     // The status bar, 62 high, labels at top 24: room to the next label on the right.
-    QTest::newRow("right count") << "Lucida Console" << -19 << 0u << "Правильных ответов: 20"
+    QTest::newRow("right count") << "Lucida Console" << -19 << plain << "Правильных ответов: 20"
                                  << QSize(328 - 32, 62 - 24) << QSize(242, 19);
-    QTest::newRow("wrong count") << "Lucida Console" << -19 << 0u << "Ошибок: 20" << QSize(592 - 328, 62 - 24)
-                                 << QSize(110, 19);
-    QTest::newRow("mark") << "Lucida Console" << -19 << 0u << "Оценка:" << QSize(931 - 592, 62 - 24)
+    QTest::newRow("wrong count") << "Lucida Console" << -19 << plain << "Ошибок: 20"
+                                 << QSize(592 - 328, 62 - 24) << QSize(110, 19);
+    QTest::newRow("mark") << "Lucida Console" << -19 << plain << "Оценка:" << QSize(931 - 592, 62 - 24)
                           << QSize(77, 19);
-    QTest::newRow("final mark") << "Lucida Console" << -19 << 0u << "Оценка: 5" << QSize(931 - 592, 62 - 24)
-                                << QSize();
-    QTest::newRow("clock") << "Lucida Console" << -19 << 0u << "00:00" << QSize(1077 - 971, 62 - 24)
+    QTest::newRow("final mark") << "Lucida Console" << -19 << plain << "Оценка: 5"
+                                << QSize(931 - 592, 62 - 24) << QSize();
+    QTest::newRow("clock") << "Lucida Console" << -19 << plain << "00:00" << QSize(1077 - 971, 62 - 24)
                            << QSize(55, 19);
 }
 
 void TestLayerPaint::designedTextFitsItsPlace() {
     QFETCH(QString, fontName);
     QFETCH(int, height);
-    QFETCH(uint, style);
+    QFETCH(TFontStyles, style);
     QFETCH(QString, text);
     QFETCH(QSize, room);
     QFETCH(QSize, designed);
@@ -321,7 +324,7 @@ void TestLayerPaint::givenObjectIsCopied() {
             font->SetHeight(-24);
         };
         if (given == u"font") {
-            TLabel* label = NewTextLabel(form.get(), 10, 10, "Arial", -11, 0, "x = 42");
+            TLabel* label = NewTextLabel(form.get(), 10, 10, "Arial", -11, plain, "x = 42");
             give = [label, font] {
                 label->SetFont(font);
             };
@@ -482,7 +485,7 @@ void TestLayerPaint::speedButtonGlyphImages() {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("glyph.bmp"));
         QVERIFY(BlockGlyph(images).save(path, "BMP"));
-        button->LoadGlyph(path);
+        button->LoadGlyph(String::FromQString(path));
     } else {
         TPicture glyph;
         glyph.SetImage(BlockGlyph(images));

@@ -5,6 +5,7 @@
 
 #include "Drawings.h"
 #include "Encoders.h"
+#include "Graphics.h"
 #include "Jpeg.h"
 
 #include <QBuffer>
@@ -22,11 +23,6 @@ constexpr int JpegQuality = 100; // near-lossless: flat grounds must meet the co
 constexpr int Zoom = 4;
 // The icon's name is the desktop entry's id, which the desktop file names in its Icon key.
 constexpr char IconName[] = "io.github.equation_trainer";
-
-QString DoubledName(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return name.left(dot) + QStringLiteral("@2x") + name.mid(dot);
-}
 
 QByteArray Encode(const Drawing& drawing, const QImage& image) {
     switch (drawing.kind) {
@@ -176,7 +172,7 @@ int main(int argc, char** argv) {
     for (const Drawing& drawing : AllDrawings()) {
         SheetRow row{QString::fromLatin1(drawing.fileName), {}, {}};
         for (const int scale : {1, 2}) {
-            const QString name = scale == 1 ? row.name : DoubledName(row.name);
+            const QString name = scale == 1 ? row.name : DoubledPicturePath(row.name);
             const QByteArray bytes = Encode(drawing, drawing.draw(scale));
             const QImage decoded = Decode(drawing, bytes);
             if (decoded.size() != drawing.size * scale) {
