@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTranslator>
 #include <QWheelEvent>
 
 TApplication* Application = nullptr;
@@ -327,6 +328,22 @@ TModalResult TForm::ShowModal() {
 
 // ---- application ----
 
+namespace {
+
+// Qt's Russian translation, with the one word it leaves in Latin letters: the OK of message boxes.
+class QtTexts : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        if (qstrcmp(context, "QPlatformTheme") == 0 && qstrcmp(source, "OK") == 0) {
+            return QStringLiteral("ОК");
+        }
+        return QTranslator::translate(context, source, disambiguation, n);
+    }
+};
+
+} // namespace
+
 TApplication::TApplication(int argc, char** argv)
     : TComponent(nullptr) {
     for (int i = 0; i < argc; ++i) {
@@ -338,6 +355,12 @@ TApplication::TApplication(int argc, char** argv)
         qtApplication = std::make_unique<QApplication>(qtArgc, qtArgv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own texts (the edit menu, the buttons of message boxes) in Russian like the program's,
+    // before any widget takes one.
+    qtTexts = std::make_unique<QtTexts>();
+    if (qtTexts->load(QStringLiteral(":/translations/qtbase_ru.qm"))) {
+        QCoreApplication::installTranslator(qtTexts.get());
+    }
     InstallAccessibility();
     title =
         arguments.empty() ? String("") : String::FromQString(QFileInfo(arguments[0].ToQString()).baseName());
@@ -349,6 +372,7 @@ TApplication::~TApplication() {
     if (Application == this) {
         Application = nullptr;
     }
+    qtTexts.reset();
     qtApplication.reset();
 }
 

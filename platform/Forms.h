@@ -9,6 +9,7 @@
 class QApplication;
 class QEventLoop;
 class QScrollBar;
+class QTranslator;
 class TScrollBox;
 
 enum TScrollBarKind { sbHorizontal, sbVertical };
@@ -156,6 +157,7 @@ private:
 
     std::vector<String> arguments;
     std::unique_ptr<QApplication> qtApplication;
+    std::unique_ptr<QTranslator> qtTexts;
     TForm* mainForm = nullptr;
     String title;
     bool terminated = false;

@@ -5,11 +5,14 @@
 # one purpose touches one line.
 BUILD_PACKAGES="cmake make g++ qt6-base-dev libjpeg-dev fonts-dejavu-core fonts-liberation2"
 
+# Qt's own texts in Russian, compiled into the program.
+BUILD_PACKAGES="$BUILD_PACKAGES qt6-translations-l10n"
+
 # What the tests need besides the build: the real X server and its drivers, benchmarks, the fuzzer.
 TEST_PACKAGES="xvfb xauth xdotool imagemagick libbenchmark-dev clang libclang-rt-14-dev"
 
 # The package and its desktop files, as a distribution checks them.
-TEST_PACKAGES="$TEST_PACKAGES desktop-file-utils appstream dpkg-dev file"
+TEST_PACKAGES="$TEST_PACKAGES desktop-file-utils appstream dpkg-dev file lintian"
 
 # Window managers, panels, compositors and screens that change size.
 TEST_PACKAGES="$TEST_PACKAGES"

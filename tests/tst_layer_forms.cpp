@@ -3,10 +3,14 @@
 #include "Buttons.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
+#include "SysUtils.h"
 #include "Windows.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
@@ -95,6 +99,7 @@ private slots:
     void roundRegionShapesFramelessForm_data();
     void roundRegionShapesFramelessForm();
     void handCursorOnlyOverHandButtons();
+    void qtOwnTextsAreRussian();
 
     void destroyingControlLeavesParentAndOwner();
     void destroyingParentDestroysChildrenOwnedElsewhere();
@@ -601,6 +606,40 @@ void TestLayerForms::handCursorOnlyOverHandButtons() {
     while (mainForm->ControlCount() > 0) {
         delete mainForm->Controls(mainForm->ControlCount() - 1);
     }
+}
+
+void TestLayerForms::qtOwnTextsAreRussian() {
+    // The edit's context menu, as a right click brings it up.
+    auto* edit = new TEdit(mainForm);
+    edit->SetParent(mainForm);
+    QMenu* menu = static_cast<QLineEdit*>(edit->Widget())->createStandardContextMenu(); // the edit's child
+    QStringList actions;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            actions << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        }
+    }
+    delete edit;
+    QCOMPARE(actions, (QStringList{"Отменить действие", "Повторить действие", "Вырезать", "Копировать",
+                                   "Вставить", "Удалить", "Выделить всё"}));
+
+    // The buttons of the help box and of the error box, read while each is up.
+    QStringList buttons;
+    QTimer poll;
+    poll.callOnTimeout([&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            for (const QAbstractButton* button : box->buttons()) {
+                buttons << button->text();
+            }
+            box->accept();
+        }
+    });
+    poll.start(10);
+    QCOMPARE(Application->MessageBox("Количество_зачад Количество_слагаемых Диапазон",
+                                     "Параметры командной строки", 0),
+             IDOK);
+    Application->ShowException(Exception("'x' is not a valid integer value"));
+    QCOMPARE(buttons, (QStringList{"ОК", "ОК"})); // Cyrillic letters
 }
 
 void TestLayerForms::roundRegionShapesFramelessForm_data() {
