@@ -109,6 +109,11 @@ void TfrmMain::CreateComponents() {
     btnUpArrow->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         btnUpArrowMouseUp(s, b, sh, x, y);
     };
+    // A screen reader's press has no duration: it scrolls by one card's pitch.
+    btnUpArrow->OnAccessiblePress = [this](TObject*) {
+        TControlScrollBar* bar = sbxWorkRegion->VertScrollBar();
+        bar->SetPosition(bar->Position() - Test::pitch);
+    };
     SpeedButton2 = NewButton(this, this, 782, 615, 23, 59, ":/art/arrow-down.bmp", ButtonLook::Raised);
     SpeedButton2->SetAnchors(akLeft | akBottom);
     SpeedButton2->SetAccessibleName("Прокрутить вниз");
@@ -117,6 +122,10 @@ void TfrmMain::CreateComponents() {
     };
     SpeedButton2->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         SpeedButton2MouseUp(s, b, sh, x, y);
+    };
+    SpeedButton2->OnAccessiblePress = [this](TObject*) {
+        TControlScrollBar* bar = sbxWorkRegion->VertScrollBar();
+        bar->SetPosition(bar->Position() + Test::pitch);
     };
 
     pnlHeader = NewPlainPanel(this, this, 0, 0, 1077, 73, Palette::paleGround, 0);

@@ -43,6 +43,7 @@ TfrmSettings::TfrmSettings(TComponent* owner)
     SetVisible(false);
     SetBorderStyle(bsNone);
     SetCaption("frmSettings");
+    SetAccessibleName("Настройка"); // the caption is never shown; a screen reader names the dialog
     SetClientWidth(259);
     SetClientHeight(236);
     SetColor(Palette::statusGround);

@@ -1,10 +1,26 @@
 #pragma once
 
-// Graphic controls have no widget, so assistive technology would not see the speed buttons, labels
-// and pictures; these interfaces present them as children of their parent's widget.
+// What assistive technology reads of the controls. Graphic controls have no widget, so these
+// interfaces present them as children of their parent's widget; the edits get a text interface of
+// their own. Nothing here changes what is painted.
 
+class QString;
+class String;
+class TControl;
+class TForm;
 class TGraphicControl;
 
 void InstallAccessibility();
 void ForgetAccessible(TGraphicControl* control);
-void NotifyAccessibleNameChanged(TGraphicControl* control);
+
+enum class AccessibleChange { Name, Description, Presence };
+// Tells assistive technology that a name or a description changed, or that a control came into the
+// tree or left it (a label that got or lost its text, a control shown or hidden).
+void NotifyAccessibleChanged(TControl* control, AccessibleChange change);
+// A form began or ended being shown modally.
+void NotifyModalChanged(TForm* form);
+
+// A text as speech should read it: the hyphen-minus, which speech drops, becomes the word.
+QString SpokenText(const String& text);
+// While a form is shown modally, every control outside it (and not holding it) is out of reach.
+bool BehindModalForm(const TControl* control);

@@ -151,6 +151,9 @@ void TControl::SetVisible(bool value) {
     }
     visible = value;
     VisibleChanged();
+    if (!IsWindowed() && !AccessibleName().IsEmpty()) {
+        NotifyAccessibleChanged(this, AccessibleChange::Presence);
+    }
     if (parent) {
         if (parent->Widget()) {
             parent->Widget()->update(bounds.translated(parent->ClientOrigin()));
@@ -243,16 +246,33 @@ void TControl::ParentFontChanged() {
 
 void TControl::SetCaption(const String& value) {
     if (caption != value) {
+        const bool wasNamed = !AccessibleName().IsEmpty();
         caption = value;
         CaptionChanged();
-        if (!IsWindowed()) {
-            NotifyAccessibleNameChanged(static_cast<TGraphicControl*>(this));
+        if (accessibleName.IsEmpty()) {
+            // An empty label is not presented: it comes or goes with its text.
+            const bool named = !value.IsEmpty();
+            NotifyAccessibleChanged(this,
+                                    named == wasNamed ? AccessibleChange::Name : AccessibleChange::Presence);
         }
     }
 }
 
 void TControl::SetAccessibleName(const String& value) {
-    accessibleName = value;
+    if (accessibleName != value) {
+        const bool wasNamed = !AccessibleName().IsEmpty();
+        accessibleName = value;
+        const bool named = !AccessibleName().IsEmpty();
+        NotifyAccessibleChanged(this,
+                                named == wasNamed ? AccessibleChange::Name : AccessibleChange::Presence);
+    }
+}
+
+void TControl::SetAccessibleDescription(const String& value) {
+    if (accessibleDescription != value) {
+        accessibleDescription = value;
+        NotifyAccessibleChanged(this, AccessibleChange::Description);
+    }
 }
 
 void TControl::Invalidate() {
@@ -360,11 +380,6 @@ void TWinControl::SetCursor(TCursor value) {
 
 void TWinControl::Invalidate() {
     widget->update();
-}
-
-void TWinControl::SetAccessibleName(const String& value) {
-    TControl::SetAccessibleName(value);
-    widget->setAccessibleName(value.ToQString());
 }
 
 void TWinControl::SetTabOrder(int value) {

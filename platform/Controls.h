@@ -99,9 +99,12 @@ public:
     String Caption() const { return caption; }
     void SetCaption(const String& value);
 
-    // What assistive technology reads for the control: this name if set, else the caption.
+    // What assistive technology reads for the control: this name if set, else the caption. Neither
+    // is painted.
     String AccessibleName() const { return accessibleName.IsEmpty() ? caption : accessibleName; }
-    virtual void SetAccessibleName(const String& value);
+    void SetAccessibleName(const String& value);
+    String AccessibleDescription() const { return accessibleDescription; }
+    void SetAccessibleDescription(const String& value);
 
     virtual bool IsWindowed() const { return false; }
     // Repaints the control's rectangle only.
@@ -110,6 +113,9 @@ public:
     TNotifyEvent OnClick;
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
+    // What assistive technology's press does instead of a click: a press has no duration, so a
+    // button that acts only while held down needs a step of its own.
+    TNotifyEvent OnAccessiblePress;
 
     // Mouse input as the parent routes it, in the control's own coordinates.
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -151,6 +157,7 @@ private:
     bool parentFont = true;
     String caption;
     String accessibleName;
+    String accessibleDescription;
 
     // Anchors: the bounds and the parent's client size when the bounds were last set by the program.
     QRect anchorBounds;
@@ -188,7 +195,6 @@ public:
     void SetEnabled(bool value) override;
     void SetCursor(TCursor value) override;
     void Invalidate() override;
-    void SetAccessibleName(const String& value) override;
 
     int ControlCount() const { return static_cast<int>(controls.size()); }
     TControl* Controls(int index) const { return controls[static_cast<std::size_t>(index)]; }

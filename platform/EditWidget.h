@@ -11,6 +11,11 @@ public:
     explicit EditWidget(TEdit* owner);
     TEdit* Owner() const { return owner; }
     void Detach() { owner = nullptr; }
+    // Whether assistive technology has been told of the box's first focus; until then it hears
+    // nothing of its text or caret.
+    bool FocusAnnounced() const { return focusAnnounced; }
+    void MarkFocusAnnounced() { focusAnnounced = true; }
+    QRect CaretRect() const { return cursorRect(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -18,4 +23,5 @@ protected:
 
 private:
     TEdit* owner = nullptr;
+    bool focusAnnounced = false;
 };

@@ -206,6 +206,8 @@ TForm::TForm(TComponent* owner)
 TForm::~TForm() {
     if (modalLoop) {
         modalLoop->exit(mrCancel);
+        modalLoop = nullptr;
+        NotifyModalChanged(this);
     }
     if (Application && Application->mainForm == this) {
         Application->mainForm = nullptr; // no dangling main form for placement and focus
@@ -307,11 +309,16 @@ TModalResult TForm::ShowModal() {
     modalResult = mrNone;
     ControlWidget::ForgetHoverEverywhere();
     Widget()->setWindowModality(Qt::ApplicationModal);
-    SetVisible(true);
+    // Modal from before it shows, so that assistive technology meets it as a modal dialog.
     QEventLoop loop;
     modalLoop = &loop;
-    loop.exec(QEventLoop::DialogExec);
+    NotifyModalChanged(this);
+    SetVisible(true);
+    if (Widget()->isVisible()) { // not closed while it was being shown
+        loop.exec(QEventLoop::DialogExec);
+    }
     modalLoop = nullptr;
+    NotifyModalChanged(this);
     Widget()->setWindowModality(Qt::NonModal);
     // Back to the form below, to the control last focused there, with or without a window manager.
     if (Application && Application->MainForm() && Application->MainForm() != this) {

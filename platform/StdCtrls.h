@@ -15,6 +15,10 @@ public:
     void SetAutoSize(bool value);
     bool Transparent() const { return transparent; }
     void SetTransparent(bool value);
+    // The control the label names. Here only assistive technology uses it: the label is read as the
+    // control's label rather than as a text of its own.
+    TWinControl* FocusControl() const { return focusControl; }
+    void SetFocusControl(TWinControl* value) { focusControl = value; }
 
     void Paint(QPainter& painter) override;
 
@@ -27,6 +31,7 @@ private:
 
     bool autoSize = true;
     bool transparent = false;
+    TWinControl* focusControl = nullptr; // a sibling, which may go first: compared, never followed blindly
     // Laid out once per caption and font: a scrolled sheet repaints its labels many times.
     QStaticText layout;
     bool layoutValid = false;

@@ -56,6 +56,7 @@ void Task::Build(TWinControl* parent, int left, int top) {
     promptLabel = NewLabel(panel, font, 94, 61, "x = ");
     answerEdit = NewAnswerEdit(panel, font, Palette::workGreen, 144, 61, 50, 20);
     answerEdit->SetAccessibleName(expression->GetText());
+    equationLabel->SetFocusControl(answerEdit); // read as the box's label, not a second time on its own
     answerEdit->OnKeyDown = [this](TObject* sender, Word& key, TShiftState shift) {
         AnswerKeyDown(sender, key, shift);
     };

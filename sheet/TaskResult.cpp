@@ -25,6 +25,7 @@ TaskResult::~TaskResult() {
 TaskRightResult::TaskRightResult(TWinControl* parent, int left, int top)
     : TaskResult(parent, left, top) {
     // A failure from here on unwinds through ~TaskResult, which releases what exists so far.
+    panel->SetAccessibleName("Верно"); // the badge reads as one text for a screen reader
     image = NewImage(panel, markLeft, markTop, MainWindowPicture(&TfrmMain::imgRightAnswer));
     font = NewFont("Lucida Console", 18, Palette::rightInk);
     caption = NewLabel(panel, font, 36, 13, "Верно");
@@ -32,6 +33,8 @@ TaskRightResult::TaskRightResult(TWinControl* parent, int left, int top)
 
 TaskWrongResult::TaskWrongResult(TWinControl* parent, int left, int top, const String& rootText)
     : TaskResult(parent, left, top) {
+    // The caption shows the root only; a screen reader also says that the answer was wrong.
+    panel->SetAccessibleName(String("Неверно, x = ") + rootText);
     image = NewImage(panel, markLeft, markTop, MainWindowPicture(&TfrmMain::imgWrongAnswer));
     font = NewFont("Lucida Console", 18, Palette::wrongInk);
     caption = NewLabel(panel, font, 37, 9, String("x = ") + rootText);

@@ -4,6 +4,7 @@
 #include "Palette.h"
 #include "Platform.h"
 #include "Task.h"
+#include "TaskResult.h"
 #include "Unit1.h"
 
 #include <algorithm>
@@ -61,6 +62,13 @@ bool Test::AddNextTask() {
     const int left = originLeft - h;
     const int top = originTop + pitch * createdCount - v;
     tasks[createdCount] = new Task(workRegion, left, top, termsPerSide, range);
+    tasks[createdCount]->panel->SetAccessibleName(String("Пример ") + IntToStr(createdCount + 1) + " из " +
+                                                  IntToStr(tasksTotal));
+    // A screen reader speaks the description with the new box, so the pupil hears the verdict on the
+    // card just answered along with the next equation.
+    if (createdCount > 0) {
+        tasks[createdCount]->answerEdit->SetAccessibleDescription(VerdictOf(createdCount - 1));
+    }
     if (createdCount > 0) {
         separators[createdCount] = NewShape(workRegion, separatorPen, separatorBrush, stRectangle,
                                             left + separatorIndent, top - separatorAbove, separatorWidth, 1);
@@ -84,7 +92,16 @@ void Test::AnswerCurrent() {
     }
     if (!AddNextTask()) {
         frmMain->CheckTest();
+        // The last box keeps the focus; a screen reader speaks a new description of the focused box.
+        tasks[createdCount - 1]->answerEdit->SetAccessibleDescription(
+            VerdictOf(createdCount - 1) + " " + frmMain->lblRightAnswers->Caption() + ". " +
+            frmMain->lblWrongAnswers->Caption() + ". " + frmMain->lblMark->Caption() + ".");
     }
+}
+
+String Test::VerdictOf(int card) const {
+    const Task* task = tasks[card];
+    return task->result ? task->result->panel->AccessibleName() + "." : String("");
 }
 
 int Test::GetWrongCount() const {

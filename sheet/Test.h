@@ -2,6 +2,7 @@
 
 #include <array>
 
+class String;
 class Task;
 class TBrush;
 class TPen;
@@ -38,6 +39,9 @@ public:
     int rightCount = 0;
     int wrongCount = 0;
     int createdCount = 0;
+    // What a screen reader says of an answered card: "Верно." or "Неверно, x = -4."
+    String VerdictOf(int card) const;
+
     std::array<Task*, slotCount> tasks{};        // 0 .. createdCount - 1 are filled
     std::array<TShape*, slotCount> separators{}; // the line above card k, 1 .. createdCount - 1
     TPen* separatorPen = nullptr;

@@ -1,8 +1,10 @@
 // The main window as assistive technology reads it through Qt's accessibility interface, offscreen:
-// the command buttons, the status labels, the badges and the answer boxes, found by walking the
-// interface tree down from the window.
+// the command buttons, the status labels, the cards, the badges and the answer boxes, found by
+// walking the interface tree down from the window; the settings dialog while it is shown modally.
+// What reaches a screen reader over the bus, events included, is tested in tests/atspi.
 #include "TrainerRun.h"
 
+#include "Accessibility.h"
 #include "TaskResult.h"
 
 #include <QAccessible>
@@ -65,15 +67,40 @@ QString TreeFault(QAccessibleInterface* iface, const QString& path) {
     return {};
 }
 
-QString Utf8(const String& text) {
-    return text.ToQString();
+// Every interface below root, depth first.
+void Collect(QAccessibleInterface* root, QList<QAccessibleInterface*>& all) {
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface* child = root->child(i)) {
+            all << child;
+            Collect(child, all);
+        }
+    }
 }
 
-// Presses a command button through its accessible action.
-void Press(const QString& name) {
-    QAccessibleInterface* button = FindInWindow(QAccessible::Button, name);
+// Presses a button through its accessible action. The press comes back through the event loop, as
+// it must: a screen reader waits for the call.
+void PressWithin(QAccessibleInterface* root, const QString& name) {
+    QAccessibleInterface* button = Find(root, QAccessible::Button, name);
     QVERIFY2(button, qPrintable(name));
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+void Press(const QString& name) {
+    PressWithin(InterfaceOf(frmMain), name);
+}
+
+// Runs check once the settings dialog is shown modally, from inside its loop, then closes it.
+void WhileDialogIsModal(const std::function<void()>& check) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, check] {
+        if (frmSettings->Modal() && frmSettings->Widget()->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            check();
+            frmSettings->Close();
+        }
+    });
+    poll->start(5);
 }
 
 using ButtonOf = std::function<TSpeedButton*()>;
@@ -97,11 +124,21 @@ private slots:
     void pressSettingsOpensTheDialog();
     void pressExitEndsTheLoop();
     void statusLabels();
-    void badgeCaptions_data();
-    void badgeCaptions();
+    void badgeNames_data();
+    void badgeNames();
     void answerBoxCarriesItsEquation();
     void pointerFindsTheTopmostControl();
     void graphicsInABorderedBoxSitWhereTheyArePainted();
+    void minusIsSpoken_data();
+    void minusIsSpoken();
+    void cardsAreNamedGroupsWithTheirVerdict();
+    void lastBoxTellsTheCountsAndTheMark();
+    void decorationIsNotPresented();
+    void textQueriesAnswerAtTheEnd_data();
+    void textQueriesAnswerAtTheEnd();
+    void answeredBoxCannotBeEdited();
+    void dialogIsModalAndTheWindowBehindIsOutOfReach();
+    void scrollButtonsScrollByOneCard();
 
 private:
     std::unique_ptr<TrainerRun> run;
@@ -169,7 +206,8 @@ void TestAccessibility::pressNewTaskStartsANewTest() {
     TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
     QCOMPARE(currentTest->createdCount, 2);
     Press(QStringLiteral("Новая задача"));
-    QCOMPARE(currentTest->createdCount, 1);
+    QCOMPARE(currentTest->createdCount, 2); // not inside the call
+    QTRY_COMPARE(currentTest->createdCount, 1);
     QCOMPARE(currentTest->GetWrongCount(), 0);
     QVERIFY(!TrainerRun::Newest()->answered);
     QVERIFY(frmMain->lblWrongAnswers->Caption().IsEmpty());
@@ -177,14 +215,11 @@ void TestAccessibility::pressNewTaskStartsANewTest() {
 
 void TestAccessibility::pressSettingsOpensTheDialog() {
     bool shown = false;
-    // The dialog is modal: it is looked at, and closed, from inside its own loop.
-    QTimer::singleShot(0, [&] {
-        shown = frmSettings->Widget()->isVisible();
-        frmSettings->Close();
-    });
+    WhileDialogIsModal([&] { shown = frmSettings->Widget()->isVisible(); });
     Press(QStringLiteral("Настройка"));
-    QVERIFY(shown);
-    QVERIFY(!frmSettings->Widget()->isVisible());
+    QVERIFY(!frmSettings->Modal()); // the call returned before the dialog's loop began
+    QTRY_VERIFY(shown);
+    QTRY_VERIFY(!frmSettings->Widget()->isVisible());
 }
 
 // Pressed inside the program's loop, as a screen reader would, since closing the main window ends it.
@@ -222,29 +257,30 @@ void TestAccessibility::statusLabels() {
     QCOMPARE(Name(clock), QStringLiteral("00:01"));
 }
 
-void TestAccessibility::badgeCaptions_data() {
+void TestAccessibility::badgeNames_data() {
     QTest::addColumn<TrainerRun::Answer>("answer");
 
     QTest::newRow("right") << TrainerRun::Answer::Right;
     QTest::newRow("wrong") << TrainerRun::Answer::Wrong;
 }
 
-void TestAccessibility::badgeCaptions() {
+// A badge reads as one text, which says what its caption and picture show, and a wrong one says so.
+void TestAccessibility::badgeNames() {
     QFETCH(TrainerRun::Answer, answer);
     Task* card = TrainerRun::Newest();
-    const QString expected = answer == TrainerRun::Answer::Right
-                                 ? QStringLiteral("Верно")
-                                 : QStringLiteral("x = %1").arg(card->expression->GetAnswer());
+    const QString expected =
+        answer == TrainerRun::Answer::Right
+            ? QStringLiteral("Верно")
+            : QStringLiteral("Неверно, x = ") + SpokenText(IntToStr(card->expression->GetAnswer()));
     TrainerRun::AnswerNewest(answer);
     QVERIFY(card->result);
     QAccessibleInterface* badge = InterfaceOf(card->result->panel);
+    QCOMPARE(badge->role(), QAccessible::StaticText);
+    QCOMPARE(Name(badge), expected);
+    QCOMPARE(badge->childCount(), 0);
     QCOMPARE(badge->parent(), InterfaceOf(card->panel));
-    QAccessibleInterface* caption = Find(badge, QAccessible::StaticText, expected);
-    QVERIFY(caption);
-    QCOMPARE(caption->parent(), badge);
-    QVERIFY(Find(badge, QAccessible::Graphic, QString()));
     // The whole window finds it too, under the card that was answered.
-    QCOMPARE(FindInWindow(QAccessible::StaticText, expected), caption);
+    QCOMPARE(FindInWindow(QAccessible::StaticText, expected), badge);
 }
 
 void TestAccessibility::answerBoxCarriesItsEquation() {
@@ -252,7 +288,7 @@ void TestAccessibility::answerBoxCarriesItsEquation() {
         Task* card = TrainerRun::Newest();
         QAccessibleInterface* box = InterfaceOf(card->answerEdit);
         QCOMPARE(box->role(), QAccessible::EditableText);
-        QCOMPARE(Name(box), Utf8(card->expression->GetText()));
+        QCOMPARE(Name(box), SpokenText(card->expression->GetText()));
         QCOMPARE(box->parent(), InterfaceOf(card->panel));
         TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
     }
@@ -266,11 +302,11 @@ void TestAccessibility::pointerFindsTheTopmostControl() {
     QWidget* widget = card->panel->Widget();
     const QPoint onLabel = widget->mapToGlobal(card->equationLabel->BoundsRect().center());
     const QPoint onBox = widget->mapToGlobal(card->answerEdit->BoundsRect().center());
-    const QPoint onFrameOnly = widget->mapToGlobal(QPoint(400, 80));
-    QCOMPARE(Name(panel->childAt(onLabel.x(), onLabel.y())), Utf8(card->expression->GetText()));
+    const QPoint onFrameOnly = widget->mapToGlobal(QPoint(400, 80)); // decoration, not presented
+    QCOMPARE(Name(panel->childAt(onLabel.x(), onLabel.y())), SpokenText(card->expression->GetText()));
     QCOMPARE(panel->childAt(onLabel.x(), onLabel.y())->role(), QAccessible::StaticText);
     QCOMPARE(panel->childAt(onBox.x(), onBox.y()), InterfaceOf(card->answerEdit));
-    QCOMPARE(panel->childAt(onFrameOnly.x(), onFrameOnly.y())->role(), QAccessible::Graphic);
+    QCOMPARE(panel->childAt(onFrameOnly.x(), onFrameOnly.y()), nullptr);
 }
 
 // The window's own boxes have no border; a bordered one starts its children two pixels in.
@@ -296,6 +332,198 @@ void TestAccessibility::graphicsInABorderedBoxSitWhereTheyArePainted() {
     // Just inside the label's top-left corner, and just outside it.
     QCOMPARE(InterfaceOf(box)->childAt(painted.x(), painted.y()), iface);
     QVERIFY(InterfaceOf(box)->childAt(painted.x() - 1, painted.y() - 1) != iface);
+}
+
+void TestAccessibility::minusIsSpoken_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("spoken");
+
+    QTest::newRow("root") << "x = -4" << QStringLiteral("x = минус 4");
+    QTest::newRow("equation") << "-15 - 3 = 2x" << QStringLiteral("минус 15 минус 3 = 2x");
+    QTest::newRow("no blanks") << "5-x" << QStringLiteral("5 минус x");
+    QTest::newRow("none") << "Верно" << QStringLiteral("Верно");
+}
+
+void TestAccessibility::minusIsSpoken() {
+    QFETCH(QString, text);
+    QFETCH(QString, spoken);
+    QCOMPARE(SpokenText(String::FromQString(text)), spoken);
+}
+
+// Each card is a group named by its place in the test, holding its equation, its box and its verdict;
+// the next box describes the verdict on the card before it.
+void TestAccessibility::cardsAreNamedGroupsWithTheirVerdict() {
+    const QString total = frmSettings->iptTasksCount->Text().ToQString();
+    Task* first = TrainerRun::Newest();
+    QAccessibleInterface* card = InterfaceOf(first->panel);
+    QCOMPARE(card->role(), QAccessible::Grouping);
+    QCOMPARE(Name(card), QStringLiteral("Пример 1 из ") + total);
+    QCOMPARE(InterfaceOf(first->answerEdit)->text(QAccessible::Description), QString());
+    // The equation is the box's label, so it is not read a second time on its own.
+    QAccessibleInterface* equation =
+        Find(card, QAccessible::StaticText, SpokenText(first->expression->GetText()));
+    QVERIFY(equation);
+    const auto labels = InterfaceOf(first->answerEdit)->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first, equation);
+
+    const int root = first->expression->GetAnswer();
+    TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
+    Task* second = TrainerRun::Newest();
+    QCOMPARE(Name(InterfaceOf(second->panel)), QStringLiteral("Пример 2 из ") + total);
+    QCOMPARE(InterfaceOf(second->answerEdit)->text(QAccessible::Description),
+             QStringLiteral("Неверно, x = ") + SpokenText(IntToStr(root)) + ".");
+    TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
+    QCOMPARE(InterfaceOf(TrainerRun::Newest()->answerEdit)->text(QAccessible::Description),
+             QStringLiteral("Верно."));
+    // The answered card holds its equation, its box and its badge.
+    QVERIFY(Find(card, QAccessible::EditableText, SpokenText(first->expression->GetText())));
+    QVERIFY(
+        Find(card, QAccessible::StaticText, QStringLiteral("Неверно, x = ") + SpokenText(IntToStr(root))));
+}
+
+// The last box keeps the focus; its description adds the counts and the mark to its verdict.
+void TestAccessibility::lastBoxTellsTheCountsAndTheMark() {
+    frmSettings->iptTasksCount->SetText("2");
+    frmMain->btnNewTaskClick(nullptr);
+    TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
+    Task* last = TrainerRun::Newest();
+    const int root = last->expression->GetAnswer();
+    TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
+    QVERIFY(last->answerEdit->Focused());
+    QCOMPARE(InterfaceOf(last->answerEdit)->text(QAccessible::Description),
+             QStringLiteral("Неверно, x = ") + SpokenText(IntToStr(root)) +
+                 QStringLiteral(". Правильных ответов: 1. Ошибок: 1. Оценка: 2."));
+}
+
+// No picture, shape, empty label or bare panel is presented; the buttons and texts are.
+void TestAccessibility::decorationIsNotPresented() {
+    TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
+    QList<QAccessibleInterface*> all;
+    Collect(InterfaceOf(frmMain), all);
+    QStringList buttons;
+    for (QAccessibleInterface* iface : all) {
+        QVERIFY2(iface->role() != QAccessible::Graphic, qPrintable(Name(iface)));
+        if (iface->role() == QAccessible::StaticText) {
+            QVERIFY(!Name(iface).isEmpty());
+        }
+        if (iface->role() == QAccessible::Button) {
+            buttons << Name(iface);
+        }
+    }
+    QCOMPARE(buttons, QStringList({QStringLiteral("Закрыть"), QStringLiteral("Новая задача"),
+                                   QStringLiteral("Настройка"), QStringLiteral("Выход"),
+                                   QStringLiteral("Прокрутить вверх"), QStringLiteral("Прокрутить вниз")}));
+    for (const TPanel* bare : {frmMain->Panel1, frmMain->Panel2}) {
+        QVERIFY(!all.contains(InterfaceOf(bare)));
+    }
+    QVERIFY(!Find(InterfaceOf(frmMain->pnlBottom), QAccessible::StaticText, QStringLiteral("")));
+}
+
+void TestAccessibility::textQueriesAnswerAtTheEnd_data() {
+    QTest::addColumn<int>("boundary");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("before");
+
+    QTest::newRow("word") << int(QAccessible::WordBoundary) << "-12"
+                          << "7 ";
+    QTest::newRow("char") << int(QAccessible::CharBoundary) << ""
+                          << "2";
+    QTest::newRow("line") << int(QAccessible::LineBoundary) << "7 -12"
+                          << "";
+}
+
+// Qt's own text of a line edit loops for ever on a word query at the end; these answer.
+void TestAccessibility::textQueriesAnswerAtTheEnd() {
+    QFETCH(int, boundary);
+    QFETCH(QString, at);
+    QFETCH(QString, before);
+    QWidget* box = TrainerRun::Newest()->answerEdit->Widget();
+    QTest::keyClicks(box, "7 -12");
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(box)->textInterface();
+    QVERIFY(text);
+    const int end = text->characterCount();
+    QCOMPARE(end, 5);
+    const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
+    int start = -1;
+    int stop = -1;
+    QCOMPARE(text->textAtOffset(end, type, &start, &stop), at);
+    QCOMPARE(text->textBeforeOffset(end, type, &start, &stop), before);
+    QCOMPARE(text->textAfterOffset(end, type, &start, &stop), QString());
+    QCOMPARE(start, end);
+    // In the middle of the first word.
+    QCOMPARE(text->textAtOffset(0, QAccessible::WordBoundary, &start, &stop), QStringLiteral("7 "));
+    QCOMPARE(text->textAfterOffset(0, QAccessible::WordBoundary, &start, &stop), QStringLiteral("-12"));
+    QCOMPARE(std::pair(start, stop), std::pair(2, 5));
+}
+
+void TestAccessibility::answeredBoxCannotBeEdited() {
+    Task* card = TrainerRun::Newest();
+    QAccessibleInterface* box = InterfaceOf(card->answerEdit);
+    box->editableTextInterface()->insertText(0, QStringLiteral("4"));
+    QCOMPARE(card->answerEdit->Text(), String("4")); // the active box takes text
+    QVERIFY(box->state().editable);
+    QTest::keyClick(card->answerEdit->Widget(), Qt::Key_Return);
+    box->editableTextInterface()->insertText(0, QStringLiteral("5"));
+    box->editableTextInterface()->deleteText(0, 1);
+    box->setText(QAccessible::Value, QStringLiteral("6"));
+    QCOMPARE(card->answerEdit->Text(), String("4"));
+    QVERIFY(box->state().readOnly);
+    QVERIFY(!box->state().editable);
+}
+
+// While the dialog is shown modally it is a modal dialog named «Настройка»; behind it the window's
+// controls are insensitive to assistive technology only, and nothing there acts or can be edited.
+void TestAccessibility::dialogIsModalAndTheWindowBehindIsOutOfReach() {
+    Task* card = TrainerRun::Newest();
+    QAccessibleInterface* dialog = InterfaceOf(frmSettings);
+    QCOMPARE(dialog->role(), QAccessible::Window); // hidden, not modal
+    bool checked = false;
+    WhileDialogIsModal([&] {
+        QCOMPARE(dialog->role(), QAccessible::Dialog);
+        QVERIFY(dialog->state().modal);
+        QCOMPARE(Name(dialog), QStringLiteral("Настройка"));
+        QVERIFY(!dialog->state().disabled);
+        QVERIFY(Find(dialog, QAccessible::Button, QStringLiteral("Сохранить")));
+        QVERIFY(!Find(dialog, QAccessible::Button, QStringLiteral("Закрыть"))->state().disabled);
+        QAccessibleInterface* box = InterfaceOf(card->answerEdit);
+        for (QAccessibleInterface* behind :
+             {FindInWindow(QAccessible::Button, QStringLiteral("Новая задача")),
+              FindInWindow(QAccessible::Button, QStringLiteral("Выход")), box, InterfaceOf(frmMain)}) {
+            QVERIFY2(behind->state().disabled, qPrintable(Name(behind)));
+        }
+        QVERIFY(frmMain->btnNewTask->Enabled()); // its look stays
+        box->editableTextInterface()->insertText(0, QStringLiteral("9"));
+        Press(QStringLiteral("Новая задача"));
+        Press(QStringLiteral("Выход"));
+        QTest::qWait(50); // the presses had their turn in the loop
+        QCOMPARE(currentTest->tasks[0], card);
+        QVERIFY(frmMain->Widget()->isVisible());
+        QVERIFY(card->answerEdit->Text().IsEmpty());
+        checked = true;
+    });
+    Press(QStringLiteral("Настройка"));
+    QTRY_VERIFY(checked);
+    QTRY_VERIFY(!frmSettings->Widget()->isVisible());
+    QVERIFY(!FindInWindow(QAccessible::Button, QStringLiteral("Новая задача"))->state().disabled);
+    QCOMPARE(dialog->role(), QAccessible::Window);
+}
+
+// A press has no duration, so the scroll buttons' press scrolls by one card, 130 pixels.
+void TestAccessibility::scrollButtonsScrollByOneCard() {
+    for (int i = 0; i < 6; ++i) {
+        TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
+    }
+    TControlScrollBar* bar = frmMain->sbxWorkRegion->VertScrollBar();
+    const int end = bar->Position();
+    QVERIFY(end > 2 * Test::pitch);
+    Press(QStringLiteral("Прокрутить вверх"));
+    QTRY_COMPARE(bar->Position(), end - Test::pitch);
+    Press(QStringLiteral("Прокрутить вверх"));
+    QTRY_COMPARE(bar->Position(), end - 2 * Test::pitch);
+    Press(QStringLiteral("Прокрутить вниз"));
+    QTRY_COMPARE(bar->Position(), end - Test::pitch);
+    QVERIFY(!frmMain->tmrScrollbar->Enabled()); // nothing left scrolling
 }
 
 int main(int argc, char* argv[]) {
