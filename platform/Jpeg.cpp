@@ -1,31 +1,19 @@
 #include "Jpeg.h"
 
+#include "JpegErrorTrap.h"
+
 #include <QByteArray>
-
-#include <csetjmp>
-#include <cstdio> // jpeglib.h uses FILE and size_t without declaring them
-
-#include <jpeglib.h>
 
 namespace {
 
 // Larger pictures are refused before any memory is claimed for them; the program's own are far smaller.
 constexpr long long MaxPixels = 16LL * 1024 * 1024;
 
-// libjpeg reports a fatal error by calling error_exit, which must not return. It jumps back to the
-// setjmp in the decoding step that made the call. Each step is a function holding only plain C state,
-// so the jump skips no destructor.
-struct ErrorTrap {
-    jpeg_error_mgr manager; // first, so that libjpeg's pointer to it is a pointer to the trap
-    std::jmp_buf jump;
-};
-
 [[noreturn]] void FailOnError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
+    std::longjmp(reinterpret_cast<JpegErrorTrap*>(info->err)->jump, 1);
 }
 
-// Level -1 is a warning about corrupt data (a premature end among them): treated as an error.
-// Higher levels are trace messages, which are dropped like every text libjpeg would print.
+// Level -1 is a warning about corrupt data: treated as an error. Higher levels are trace messages.
 void FailOnWarning(j_common_ptr info, int level) {
     if (level < 0) {
         FailOnError(info);
@@ -34,7 +22,7 @@ void FailOnWarning(j_common_ptr info, int level) {
 
 void DropMessage(j_common_ptr) {}
 
-bool CreateDecoder(jpeg_decompress_struct* info, ErrorTrap* trap) {
+bool CreateDecoder(jpeg_decompress_struct* info, JpegErrorTrap* trap) {
     if (setjmp(trap->jump) != 0) {
         return false;
     }
@@ -42,7 +30,7 @@ bool CreateDecoder(jpeg_decompress_struct* info, ErrorTrap* trap) {
     return true;
 }
 
-bool StartDecoding(jpeg_decompress_struct* info, ErrorTrap* trap, const unsigned char* data,
+bool StartDecoding(jpeg_decompress_struct* info, JpegErrorTrap* trap, const unsigned char* data,
                    unsigned long size) {
     if (setjmp(trap->jump) != 0) {
         return false;
@@ -63,7 +51,8 @@ bool StartDecoding(jpeg_decompress_struct* info, ErrorTrap* trap, const unsigned
     return true;
 }
 
-bool ReadRows(jpeg_decompress_struct* info, ErrorTrap* trap, unsigned char* bits, long long bytesPerLine) {
+bool ReadRows(jpeg_decompress_struct* info, JpegErrorTrap* trap, unsigned char* bits,
+              long long bytesPerLine) {
     if (setjmp(trap->jump) != 0) {
         return false;
     }
@@ -79,16 +68,21 @@ bool ReadRows(jpeg_decompress_struct* info, ErrorTrap* trap, unsigned char* bits
 
 } // namespace
 
+jpeg_error_mgr* JpegErrorTrap::Install() {
+    jpeg_std_error(&manager);
+    manager.error_exit = FailOnError;
+    manager.emit_message = FailOnWarning;
+    manager.output_message = DropMessage;
+    return &manager;
+}
+
 QImage DecodeJpeg(const QByteArray& data) {
     if (data.isEmpty()) {
         return {};
     }
     jpeg_decompress_struct info{};
-    ErrorTrap trap{};
-    info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = FailOnError;
-    trap.manager.emit_message = FailOnWarning;
-    trap.manager.output_message = DropMessage;
+    JpegErrorTrap trap{};
+    info.err = trap.Install();
     if (!CreateDecoder(&info, &trap)) {
         return {};
     }

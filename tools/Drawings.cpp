@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -536,8 +537,22 @@ void DrawCommandWords(QPainter& painter, const QString& words) {
 // Where the command's picture goes: centred above the words.
 constexpr QPointF CommandPictureCentre(82.0, 45.0);
 
-void CentrePicture(QPainter& painter, const QPainterPath& picture) {
-    painter.translate(CommandPictureCentre - picture.boundingRect().center());
+// A command glyph: the leaf, the picture centred above the words with a soft shadow, and the words.
+// drawPicture paints the picture's parts in the coordinates of the given outline.
+QImage DrawCommandGlyph(int scale, const QPainterPath& outline, const QString& words,
+                        const std::function<void(QPainter&)>& drawPicture) {
+    QImage image = Canvas({164, 120}, scale, Rgb(PaleGround));
+    QPainter painter(&image);
+    Prepare(painter, scale);
+    DrawLeaf(painter);
+    painter.save();
+    painter.translate(CommandPictureCentre - outline.boundingRect().center());
+    DrawShadow(painter, scale, outline, QPointF(1.5, 2.0), 1.5, QColor(60, 90, 40, 90));
+    drawPicture(painter);
+    painter.restore();
+    DrawCommandWords(painter, words);
+    painter.end();
+    return Finished(image);
 }
 
 // Each edge of a jigsaw piece has a knob out or a socket in. The template runs along x from 0 to 1 with
@@ -588,10 +603,6 @@ void DrawPiece(QPainter& painter, const QPainterPath& piece, QRgb colour) {
 }
 
 QImage DrawNewTask(int scale) {
-    QImage image = Canvas({164, 120}, scale, Rgb(PaleGround));
-    QPainter painter(&image);
-    Prepare(painter, scale);
-    DrawLeaf(painter);
     const double side = 28.0;
     QTransform place;
     place.rotate(-8.0);
@@ -600,17 +611,12 @@ QImage DrawNewTask(int scale) {
     const QPainterPath violet = JigsawPiece(place, side, Edge::Knob, Edge::Knob, Edge::Socket, Edge::Socket);
     const QPainterPath pink = JigsawPiece(right, side, Edge::Socket, Edge::Knob, Edge::Knob, Edge::Socket);
     const QPainterPath green = JigsawPiece(below, side, Edge::Knob, Edge::Socket, Edge::Knob, Edge::Socket);
-    const QPainterPath all = violet.united(pink).united(green);
-    painter.save();
-    CentrePicture(painter, all);
-    DrawShadow(painter, scale, all, QPointF(1.5, 2.0), 1.5, QColor(60, 90, 40, 90));
-    DrawPiece(painter, green, 0x58B83C);
-    DrawPiece(painter, pink, 0xF28AB8);
-    DrawPiece(painter, violet, 0x7C6FE0);
-    painter.restore();
-    DrawCommandWords(painter, QStringLiteral("Новая задача"));
-    painter.end();
-    return Finished(image);
+    return DrawCommandGlyph(scale, violet.united(pink).united(green), QStringLiteral("Новая задача"),
+                            [&](QPainter& painter) {
+                                DrawPiece(painter, green, 0x58B83C);
+                                DrawPiece(painter, pink, 0xF28AB8);
+                                DrawPiece(painter, violet, 0x7C6FE0);
+                            });
 }
 
 struct Gear {
@@ -682,31 +688,18 @@ void DrawGear(QPainter& painter, const Gear& gear, QRgb colour) {
 }
 
 QImage DrawSettings(int scale) {
-    QImage image = Canvas({164, 120}, scale, Rgb(PaleGround));
-    QPainter painter(&image);
-    Prepare(painter, scale);
-    DrawLeaf(painter);
     const Gear large{{0.0, 0.0}, 12, 0.1};
     const Gear medium = MeshWith(large, 8, -0.62);
     const Gear small = MeshWith(medium, 7, 0.95);
     const QPainterPath all = GearPath(large).united(GearPath(medium)).united(GearPath(small));
-    painter.save();
-    CentrePicture(painter, all);
-    DrawShadow(painter, scale, all, QPointF(1.5, 2.0), 1.5, QColor(60, 90, 40, 90));
-    DrawGear(painter, large, 0xF6EC9A);
-    DrawGear(painter, medium, 0xBCCAD8);
-    DrawGear(painter, small, 0xC4E8A8);
-    painter.restore();
-    DrawCommandWords(painter, QStringLiteral("Настройка"));
-    painter.end();
-    return Finished(image);
+    return DrawCommandGlyph(scale, all, QStringLiteral("Настройка"), [&](QPainter& painter) {
+        DrawGear(painter, large, 0xF6EC9A);
+        DrawGear(painter, medium, 0xBCCAD8);
+        DrawGear(painter, small, 0xC4E8A8);
+    });
 }
 
 QImage DrawExit(int scale) {
-    QImage image = Canvas({164, 120}, scale, Rgb(PaleGround));
-    QPainter painter(&image);
-    Prepare(painter, scale);
-    DrawLeaf(painter);
     QPainterPath spine;
     spine.moveTo(50.0, 80.0);
     spine.cubicTo(46.0, 52.0, 66.0, 32.0, 98.0, 32.0);
@@ -719,19 +712,14 @@ QImage DrawExit(int scale) {
     head.lineTo(96.0, 52.0);
     head.closeSubpath();
     const QPainterPath arrow = stroker.createStroke(spine).united(head).simplified();
-    painter.save();
-    CentrePicture(painter, arrow);
-    DrawShadow(painter, scale, arrow, QPointF(1.5, 2.0), 1.5, QColor(60, 90, 40, 90));
-    QLinearGradient shade(QPointF(50.0, 80.0), QPointF(120.0, 20.0));
-    shade.setColorAt(0.0, Rgb(0xF06A98));
-    shade.setColorAt(1.0, Rgb(0xF8A6C4));
-    painter.setPen(QPen(Rgb(0xB83C68), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(shade);
-    painter.drawPath(arrow);
-    painter.restore();
-    DrawCommandWords(painter, QStringLiteral("Выход"));
-    painter.end();
-    return Finished(image);
+    return DrawCommandGlyph(scale, arrow, QStringLiteral("Выход"), [&](QPainter& painter) {
+        QLinearGradient shade(QPointF(50.0, 80.0), QPointF(120.0, 20.0));
+        shade.setColorAt(0.0, Rgb(0xF06A98));
+        shade.setColorAt(1.0, Rgb(0xF8A6C4));
+        painter.setPen(QPen(Rgb(0xB83C68), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(shade);
+        painter.drawPath(arrow);
+    });
 }
 
 // ---- application icon ----
@@ -772,68 +760,6 @@ QPainterPath IconLetter() {
 
 constexpr double IconLetterWidth = 10.0;
 
-QString SvgNumber(double value) {
-    QString text = QString::number(value, 'f', 3);
-    while (text.endsWith(u'0')) {
-        text.chop(1);
-    }
-    if (text.endsWith(u'.')) {
-        text.chop(1);
-    }
-    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
-}
-
-QString SvgPoint(double x, double y) {
-    return SvgNumber(x) + u' ' + SvgNumber(y);
-}
-
-QString SvgPathData(const QPainterPath& path) {
-    QStringList parts;
-    QPointF subpathStart;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element element = path.elementAt(i);
-        switch (element.type) {
-        case QPainterPath::MoveToElement:
-            subpathStart = element;
-            parts << u'M' + SvgPoint(element.x, element.y);
-            break;
-        case QPainterPath::LineToElement:
-            parts << u'L' + SvgPoint(element.x, element.y);
-            break;
-        case QPainterPath::CurveToElement: {
-            const QPainterPath::Element second = path.elementAt(i + 1);
-            const QPainterPath::Element end = path.elementAt(i + 2);
-            parts << u'C' + SvgPoint(element.x, element.y) + u' ' + SvgPoint(second.x, second.y) + u' ' +
-                         SvgPoint(end.x, end.y);
-            i += 2;
-            break;
-        }
-        case QPainterPath::CurveToDataElement:
-            break;
-        }
-        // A subpath that comes back to its start is closed, as Qt strokes it.
-        const bool lastOfSubpath =
-            i + 1 >= path.elementCount() || path.elementAt(i + 1).type == QPainterPath::MoveToElement;
-        if (lastOfSubpath && i > 0 && QPointF(path.elementAt(i)) == subpathStart) {
-            parts << QStringLiteral("Z");
-        }
-    }
-    return parts.join(u' ');
-}
-
-QString SvgStops(const QGradient& gradient) {
-    QString stops;
-    for (const auto& [offset, colour] : gradient.stops()) {
-        stops += QStringLiteral("      <stop offset=\"%1\" stop-color=\"%2\"")
-                     .arg(SvgNumber(offset), colour.name());
-        if (colour.alpha() != 255) {
-            stops += QStringLiteral(" stop-opacity=\"%1\"").arg(SvgNumber(colour.alphaF()));
-        }
-        stops += QStringLiteral("/>\n");
-    }
-    return stops;
-}
-
 } // namespace
 
 QImage DrawIcon(int pixels) {
@@ -868,14 +794,14 @@ QByteArray IconSvg() {
                "r=\"%3\" fx=\"%4\" fy=\"%5\">\n")
                .arg(SvgNumber(swell.center().x()), SvgNumber(swell.center().y()), SvgNumber(swell.radius()),
                     SvgNumber(swell.focalPoint().x()), SvgNumber(swell.focalPoint().y()));
-    svg += SvgStops(swell);
+    svg += SvgGradientStops(swell);
     svg += QStringLiteral("    </radialGradient>\n");
     svg += QStringLiteral(
                "    <linearGradient id=\"sheen\" gradientUnits=\"userSpaceOnUse\" x1=\"%1\" y1=\"%2\" "
                "x2=\"%3\" y2=\"%4\">\n")
                .arg(SvgNumber(sheen.start().x()), SvgNumber(sheen.start().y()),
                     SvgNumber(sheen.finalStop().x()), SvgNumber(sheen.finalStop().y()));
-    svg += SvgStops(sheen);
+    svg += SvgGradientStops(sheen);
     svg += QStringLiteral("    </linearGradient>\n");
     svg += QStringLiteral("  </defs>\n");
     svg += QStringLiteral("  <g transform=\"matrix(%1 0 0 %2 %3 %4)\">\n")

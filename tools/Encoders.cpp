@@ -1,30 +1,19 @@
 #include "Encoders.h"
 
+#include <QGradient>
 #include <QImage>
+#include <QPainterPath>
+#include <QStringList>
 
-#include <csetjmp>
-#include <cstdio> // jpeglib.h uses FILE and size_t without declaring them
+#include "JpegErrorTrap.h"
+
 #include <cstdlib>
 #include <limits>
 
-#include <jpeglib.h>
-
 namespace {
 
-// A libjpeg error jumps back into Compress, whose frame holds only plain C state.
-struct ErrorTrap {
-    jpeg_error_mgr manager; // first, so that libjpeg's pointer to it is a pointer to the trap
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void FailOnError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
-}
-
-void DropMessage(j_common_ptr) {}
-
-bool Compress(jpeg_compress_struct* info, ErrorTrap* trap, const unsigned char* rgb, int width, int height,
-              long long bytesPerLine, int quality, unsigned char** out, unsigned long* outSize) {
+bool Compress(jpeg_compress_struct* info, JpegErrorTrap* trap, const unsigned char* rgb, int width,
+              int height, long long bytesPerLine, int quality, unsigned char** out, unsigned long* outSize) {
     if (setjmp(trap->jump) != 0) {
         return false;
     }
@@ -91,6 +80,10 @@ int RowBytes(int width, int bitsPerPixel) {
     return (width * bitsPerPixel + 31) / 32 * 4;
 }
 
+QString SvgPoint(double x, double y) {
+    return SvgNumber(x) + u' ' + SvgNumber(y);
+}
+
 } // namespace
 
 QByteArray EncodeJpeg(const QImage& image, int quality) {
@@ -99,10 +92,8 @@ QByteArray EncodeJpeg(const QImage& image, int quality) {
     }
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct info{};
-    ErrorTrap trap{};
-    info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = FailOnError;
-    trap.manager.output_message = DropMessage;
+    JpegErrorTrap trap{};
+    info.err = trap.Install();
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     const bool done = Compress(&info, &trap, rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(),
@@ -190,4 +181,64 @@ QImage QuantizeToPalette(const QImage& image, const QList<QRgb>& palette) {
         }
     }
     return indexed;
+}
+
+// ---- SVG ----
+
+QString SvgNumber(double value) {
+    QString text = QString::number(value, 'f', 3);
+    while (text.endsWith(u'0')) {
+        text.chop(1);
+    }
+    if (text.endsWith(u'.')) {
+        text.chop(1);
+    }
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+QString SvgPathData(const QPainterPath& path) {
+    QStringList parts;
+    QPointF subpathStart;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        switch (element.type) {
+        case QPainterPath::MoveToElement:
+            subpathStart = element;
+            parts << u'M' + SvgPoint(element.x, element.y);
+            break;
+        case QPainterPath::LineToElement:
+            parts << u'L' + SvgPoint(element.x, element.y);
+            break;
+        case QPainterPath::CurveToElement: {
+            const QPainterPath::Element second = path.elementAt(i + 1);
+            const QPainterPath::Element end = path.elementAt(i + 2);
+            parts << u'C' + SvgPoint(element.x, element.y) + u' ' + SvgPoint(second.x, second.y) + u' ' +
+                         SvgPoint(end.x, end.y);
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+        // A subpath that comes back to its start is closed, as Qt strokes it.
+        const bool lastOfSubpath =
+            i + 1 >= path.elementCount() || path.elementAt(i + 1).type == QPainterPath::MoveToElement;
+        if (lastOfSubpath && i > 0 && QPointF(path.elementAt(i)) == subpathStart) {
+            parts << QStringLiteral("Z");
+        }
+    }
+    return parts.join(u' ');
+}
+
+QString SvgGradientStops(const QGradient& gradient) {
+    QString stops;
+    for (const auto& [offset, colour] : gradient.stops()) {
+        stops += QStringLiteral("      <stop offset=\"%1\" stop-color=\"%2\"")
+                     .arg(SvgNumber(offset), colour.name());
+        if (colour.alpha() != 255) {
+            stops += QStringLiteral(" stop-opacity=\"%1\"").arg(SvgNumber(colour.alphaF()));
+        }
+        stops += QStringLiteral("/>\n");
+    }
+    return stops;
 }
