@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
-# Start-up time, resident memory and idle CPU of the trainer against a bare Qt window, measured
-# interleaved on one Xvfb so that both see the same machine load.
-#   bench/startup.sh BUILD_DIR [RUNS]
+# Start-up time, resident memory and idle CPU of the trainer against two baselines, a bare Qt window
+# and the same window with one label, measured interleaved on one Xvfb so that all see the same
+# machine load. Idle CPU is set beside a baseline window with a blinking caret and a label that is
+# rewritten every second, as the trainer's clock is.
+#   bench/startup.sh BUILD_DIR [RUNS] [IDLE_SECONDS]
 set -u
-build="${1:?usage: startup.sh BUILD_DIR [RUNS]}"
+build="${1:?usage: startup.sh BUILD_DIR [RUNS] [IDLE_SECONDS]}"
 runs="${2:-10}"
+idle_seconds="${3:-60}"
 trainer="$build/app/equation-trainer"
-bare="$build/bench/bare_window"
-display=":$((90 + RANDOM % 100))"
+baseline="$build/bench/bare_window"
+for binary in "$trainer" "$baseline"; do
+    [ -x "$binary" ] || {
+        echo "not built: $binary" >&2
+        exit 1
+    }
+done
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# The server takes the first free display number itself and reports it once it accepts clients.
+work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || {
+    echo "Xvfb did not start" >&2
+    exit 1
+}
+export DISPLAY=":$(head -n1 "$work/display")"
+
+echo "font faces in fc-list: $(fc-list | wc -l); load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # Starts a program and waits until it has a viewable window; sets $pid and $launch_ms.
 launch() {
@@ -26,38 +42,64 @@ launch() {
     launch_ms=$(((end - start) / 1000000))
 }
 
+stop() {
+    kill "$1"
+    wait "$1" 2>/dev/null
+}
+
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
-# Nanoseconds on a CPU so far (the scheduler's own count, finer than clock ticks).
-cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+# Nanoseconds on a CPU so far, over all threads (the scheduler's own count, finer than clock ticks).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{sum += $1} END {printf "%.0f", sum}'; }
 
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
+names=(bare label trainer)
+command_of() {
+    case "$1" in
+    bare) echo "$baseline" ;;
+    label) echo "$baseline label" ;;
+    idle) echo "$baseline idle" ;;
+    trainer) echo "$trainer" ;;
+    esac
+}
+
 declare -A times mem
 for i in $(seq "$runs"); do
-    for name in bare trainer; do
-        binary=$bare
-        [ "$name" = trainer ] && binary=$trainer
-        launch "$binary"
+    for name in "${names[@]}"; do
+        # shellcheck disable=SC2046
+        launch $(command_of "$name")
         sleep 1.5
         times[$name]+="$launch_ms "
         mem[$name]+="$(rss_kb "$pid") "
-        if [ "$i" -eq 1 ]; then
-            # Idle CPU over 10 s with the trainer's clock running.
-            before=$(cpu_ns "$pid")
-            sleep 10
-            after=$(cpu_ns "$pid")
-            echo "$name idle CPU over 10 s: $(awk -v t=$((after - before)) 'BEGIN {printf "%.3f%%", t / 1e9 / 10 * 100}') of one core"
-        fi
-        kill "$pid"
-        wait "$pid" 2>/dev/null
+        stop "$pid"
     done
 done
 
-for name in bare trainer; do
+echo "load average after the start-up runs: $(cut -d' ' -f1-3 /proc/loadavg)"
+for name in "${names[@]}"; do
     t=$(echo "${times[$name]}" | tr ' ' '\n' | grep . | median)
     m=$(echo "${mem[$name]}" | tr ' ' '\n' | grep . | median)
-    echo "$name: start-up median ${t} ms, resident memory median ${m} kB (${runs} runs)"
+    echo "$name: start-up median ${t} ms, resident memory median ${m} kB (${runs} runs; all: ${times[$name]}ms)"
     eval "${name}_t=$t ${name}_m=$m"
 done
-awk -v tt="$trainer_t" -v bt="$bare_t" -v tm="$trainer_m" -v bm="$bare_m" \
-    'BEGIN {printf "ratios: start-up %.2fx, memory %.2fx\n", tt / bt, tm / bm}'
+awk -v tt="$trainer_t" -v bt="$bare_t" -v lt="$label_t" -v tm="$trainer_m" -v bm="$bare_m" -v lm="$label_m" \
+    'BEGIN {printf "trainer vs label window: start-up %.2fx, memory %.2fx; vs bare window: start-up %.2fx, memory %.2fx\n",
+            tt / lt, tm / lm, tt / bt, tm / bm}'
+
+# Idle CPU with the clock running, the program's and the X server's, one program at a time so that
+# each has the keyboard focus and so its blinking caret.
+for name in idle trainer; do
+    # shellcheck disable=SC2046
+    launch $(command_of "$name")
+    sleep 1.5
+    before=$(cpu_ns "$pid")
+    server_before=$(cpu_ns "$xvfb")
+    sleep "$idle_seconds"
+    after=$(cpu_ns "$pid")
+    server_after=$(cpu_ns "$xvfb")
+    stop "$pid"
+    awk -v n="$name" -v t=$((after - before)) -v x=$((server_after - server_before)) -v s="$idle_seconds" \
+        -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
+        'BEGIN {printf "%s idle CPU over %d s: %.3f%% of one core (%.2f ms/s), X server %.3f%%; load %s\n",
+                n, s, t / 1e7 / s, t / 1e6 / s, x / 1e7 / s, load}'
+done
