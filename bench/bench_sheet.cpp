@@ -1,7 +1,9 @@
 // Enter in a card to the next card on screen, on the real main window (offscreen), and the memory
 // one card takes.
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QTemporaryFile>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -30,6 +32,13 @@ void PressEnter() {
     QApplication::sendEvent(focus, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
     QApplication::sendEvent(QApplication::focusWidget(), &release);
+}
+
+// What one repetition times: the Enter and everything the event loop then does for it, the paint
+// included. Not inlined, so that a profiler can be told to look at this alone.
+[[gnu::noinline]] void EnterAndSettle() {
+    PressEnter();
+    QCoreApplication::processEvents();
 }
 
 // A new sheet whose card `card` (from 1) is the active one, painted and settled.
@@ -110,8 +119,7 @@ void EnterToNextCard(benchmark::State& state) {
     for (auto _ : state) {
         SheetAt(card);
         const auto start = std::chrono::steady_clock::now();
-        PressEnter();
-        QCoreApplication::processEvents();
+        EnterAndSettle();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
     }
@@ -132,8 +140,13 @@ BENCHMARK(EnterToNextCard)
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A 1280 x 1024 screen, on which the work region shows about 540,000 pixels.
+    QTemporaryFile screen;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && screen.open()) {
+        screen.write(R"({ "screens": [ { "name": "bench", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                                         "logicalDpi": 96, "logicalBaseDpi": 96 } ] })");
+        screen.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen.fileName()));
     }
     TApplication application(1, argv);
     Application->Initialize();
