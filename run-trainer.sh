@@ -6,8 +6,5 @@ ROOT="$(cd "$(dirname "$0")" && pwd)"
 ensure_packages $BUILD_PACKAGES
 configure_and_build "$ROOT/build" -DTRAINER_TESTS=OFF -DTRAINER_BENCH=OFF
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display found: start the trainer from a desktop session (DISPLAY is not set)." >&2
-    exit 1
-fi
+# Where no window can open, the trainer itself says why and ends with exit code 1.
 exec "$ROOT/build/app/equation-trainer" "$@"

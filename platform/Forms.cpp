@@ -9,10 +9,17 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTranslator>
 #include <QWheelEvent>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 TApplication* Application = nullptr;
 
@@ -180,6 +187,69 @@ void TScrollBox::PlaceScrollBar() {
 
 // ---- forms ----
 
+// What a form keeps of the window system: the screen it follows while maximised, and, while it is
+// drawn inside the main form, the focus to give back and the shield under it.
+struct FormWindow {
+    QObject context; // the screen connections end with it
+    QMetaObject::Connection screenOfWindow;
+    QPointer<QWidget> shield;
+    QPointer<QWidget> focusBelow;
+    bool watchingScreens = false;
+};
+
+namespace {
+
+// Forms drawn inside the main form at this moment.
+std::vector<TForm*> surfaces;
+
+bool IsInside(const QWidget* widget, const QWidget* container) {
+    return widget && container && (widget == container || container->isAncestorOf(widget));
+}
+
+// The first control of a form in tab order that takes the focus: where the focus goes when the
+// form opens.
+QWidget* FirstInTabOrder(QWidget* container) {
+    for (QWidget* next = container->nextInFocusChain(); next && next != container;
+         next = next->nextInFocusChain()) {
+        if (container->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) &&
+            next->isVisibleTo(container) && next->isEnabled()) {
+            return next;
+        }
+    }
+    return nullptr;
+}
+
+// Lies over the main form under a modal surface drawn inside it: it takes every press, release and
+// wheel turn meant for the main form, so nothing below reacts and nothing can bring the main form
+// over the surface. It paints nothing: the main form shows through.
+class ModalShield : public QWidget {
+public:
+    explicit ModalShield(QWidget* host)
+        : QWidget(host) {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setCursor(Qt::ArrowCursor);
+        setGeometry(host->rect());
+        host->installEventFilter(this);
+        show();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+        }
+        return false;
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
+};
+
+} // namespace
+
 class FormWidget : public ControlWidget {
 public:
     TForm* Form() const { return static_cast<TForm*>(Control()); }
@@ -192,10 +262,14 @@ protected:
             Dispatch([form] { form->Close(); });
         }
     }
+    // Keys a form drawn inside the main form does not use stay in it: they mean nothing below.
+    void keyPressEvent(QKeyEvent* event) override { event->setAccepted(!isWindow()); }
+    void keyReleaseEvent(QKeyEvent* event) override { event->setAccepted(!isWindow()); }
 };
 
 TForm::TForm(TComponent* owner)
-    : TWinControl(owner, new FormWidget) {
+    : TWinControl(owner, new FormWidget)
+    , window(std::make_unique<FormWindow>()) {
     SetTabStop(false);
     Font()->SetName("MS Sans Serif");
     Font()->SetHeight(-11);
@@ -209,13 +283,26 @@ TForm::~TForm() {
         modalLoop = nullptr;
         NotifyModalChanged(this);
     }
+    surfaces.erase(std::remove(surfaces.begin(), surfaces.end(), this), surfaces.end());
+    delete window->shield;
     if (Application && Application->mainForm == this) {
         Application->mainForm = nullptr; // no dangling main form for placement and focus
     }
 }
 
+QWidget* TForm::MainFormWidget() const {
+    if (!Application || !Application->MainForm() || Application->MainForm() == this) {
+        return nullptr;
+    }
+    return Application->MainForm()->Widget();
+}
+
+bool TForm::InsideMainForm() const {
+    return !Widget()->isWindow();
+}
+
 void TForm::ApplyWindowFlags() {
-    Qt::WindowFlags flags = Qt::Window;
+    Qt::WindowFlags flags = InsideMainForm() ? Qt::SubWindow : Qt::Window;
     if (borderStyle == bsNone) {
         flags |= Qt::FramelessWindowHint;
     }
@@ -246,12 +333,51 @@ void TForm::CaptionChanged() {
     Widget()->setWindowTitle(Caption().ToQString());
 }
 
+// A dialog over the main form is a surface drawn inside it, not a window of its own: so no window
+// manager or compositor can give it a task, place it elsewhere, lose it under the main form or let
+// panels come over the main form while it has the focus, and its rounded shape is drawn by us.
+void TForm::MoveInsideMainForm() {
+    QWidget* host = MainFormWidget();
+    if (!host || Widget()->parentWidget() == host) {
+        return;
+    }
+    Qt::WindowFlags flags = Qt::SubWindow; // keeps the Tab key within the surface
+    if (borderStyle == bsNone) {
+        flags |= Qt::FramelessWindowHint;
+    }
+    Widget()->setParent(host, flags);
+    surfaces.push_back(this);
+}
+
+void TForm::PlaceInsideMainForm() {
+    const TForm* main = Application->MainForm();
+    if (position == poMainFormCenter) {
+        const QRect around = main->BoundsRect();
+        SetBounds(around.x() + (around.width() - Width()) / 2, around.y() + (around.height() - Height()) / 2,
+                  Width(), Height());
+    }
+    Widget()->setGeometry(BoundsRect().translated(-main->BoundsRect().topLeft()));
+}
+
 void TForm::PlaceBeforeShow() {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = Widget()->screen();
     if (windowState == wsMaximized && screen) {
-        // Set explicitly, so that it holds with or without a window manager.
+        // The full-screen state keeps the window over panels and docks wherever a window manager or
+        // compositor acts on it; the geometry covers the screen where none does.
         SetBounds(screen->geometry().x(), screen->geometry().y(), screen->geometry().width(),
                   screen->geometry().height());
+        const Qt::WindowState state = borderStyle == bsNone ? Qt::WindowFullScreen : Qt::WindowMaximized;
+        Widget()->setWindowState(state);
+        WatchScreens();
+        return;
+    }
+    if (InsideMainForm()) {
+        if (!placed) {
+            placed = true;
+            PlaceInsideMainForm();
+        } else {
+            Widget()->setGeometry(BoundsRect().translated(-Application->MainForm()->BoundsRect().topLeft()));
+        }
         return;
     }
     if (placed) {
@@ -259,8 +385,7 @@ void TForm::PlaceBeforeShow() {
     }
     placed = true;
     QRect around;
-    if (position == poMainFormCenter && Application && Application->MainForm() &&
-        Application->MainForm() != this) {
+    if (position == poMainFormCenter && MainFormWidget()) {
         around = Application->MainForm()->BoundsRect();
     } else if ((position == poScreenCenter || position == poDesktopCenter || position == poMainFormCenter) &&
                screen) {
@@ -272,20 +397,118 @@ void TForm::PlaceBeforeShow() {
     }
 }
 
+void TForm::WatchScreens() {
+    if (QWindow* handle = Widget()->windowHandle()) {
+        QObject::disconnect(window->screenOfWindow);
+        window->screenOfWindow = QObject::connect(handle, &QWindow::screenChanged, &window->context,
+                                                  [this](QScreen* screen) { FollowScreen(screen); });
+    }
+    if (window->watchingScreens) {
+        return;
+    }
+    window->watchingScreens = true;
+    QObject* context = &window->context;
+    auto watch = [this, context](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, context, [this, screen] {
+            if (Widget()->screen() == screen) {
+                FollowScreen(screen);
+            }
+        });
+    };
+    for (QScreen* screen : QGuiApplication::screens()) {
+        watch(screen);
+    }
+    QObject::connect(qApp, &QGuiApplication::screenAdded, context, [this, watch](QScreen* screen) {
+        watch(screen);
+        FollowScreen(nullptr);
+    });
+    // Qt moves the window off a screen that goes only after telling us; look once it has.
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, context,
+                     [this, context] { QTimer::singleShot(0, context, [this] { FollowScreen(nullptr); }); });
+    QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, context,
+                     [this](QScreen* screen) { FollowScreen(screen); });
+}
+
+void TForm::FollowScreen(QScreen* screen) {
+    if (windowState != wsMaximized || !Widget()->isVisible() || InsideMainForm()) {
+        return;
+    }
+    if (!screen) {
+        screen = Widget()->screen();
+    }
+    if (!screen) {
+        return;
+    }
+    const QRect area = screen->geometry();
+    if (BoundsRect() != area) {
+        SetBounds(area.x(), area.y(), area.width(), area.height());
+    }
+}
+
+void TForm::BoundsChanged(const QRect& old) {
+    if (!InsideMainForm()) {
+        TWinControl::BoundsChanged(old);
+    } else {
+        Widget()->setGeometry(BoundsRect().translated(-Application->MainForm()->BoundsRect().topLeft()));
+        if (old.size() != BoundsRect().size()) {
+            ClientSizeChanged();
+        }
+    }
+    if (Application && Application->MainForm() == this) {
+        // The surfaces inside go with it; a centred one stays centred on a screen of another size.
+        for (TForm* surface : surfaces) {
+            if (surface->Widget()->isVisible()) {
+                surface->PlaceInsideMainForm();
+            }
+        }
+    }
+}
+
 void TForm::SetVisible(bool value) {
     if (value == Widget()->isVisible() && value == Visible()) {
         return;
     }
+    QWidget* host = MainFormWidget();
     if (value) {
+        const bool belongsInside = host && host->isVisible() && windowState != wsMaximized &&
+                                   (position == poMainFormCenter || Modal());
+        if (belongsInside) {
+            MoveInsideMainForm();
+        }
         PlaceBeforeShow();
         if (OnShow) {
             Dispatch([this] { OnShow(this); });
         }
     }
+    if (InsideMainForm()) {
+        if (value) {
+            if (!IsInside(host->focusWidget(), Widget())) {
+                window->focusBelow = host->focusWidget();
+            }
+            if (Modal() && !window->shield) {
+                window->shield = new ModalShield(host);
+            }
+        } else {
+            delete window->shield;
+            // Back to the control focused below before, unless the program has focused another
+            // meanwhile (Save focuses the new test's first card).
+            QWidget* focus = host ? host->focusWidget() : nullptr;
+            QWidget* target = focus && !IsInside(focus, Widget()) ? focus : window->focusBelow.data();
+            if (target && target->isVisible()) {
+                target->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    }
     TControl::SetVisible(value);
     Widget()->setVisible(value);
     if (value) {
+        Widget()->raise();
         Widget()->activateWindow();
+        if (!IsInside(QApplication::focusWidget(), Widget()) && Widget()->isVisible()) {
+            if (QWidget* first = FirstInTabOrder(Widget())) {
+                first->setFocus(Qt::TabFocusReason);
+            }
+        }
     }
 }
 
@@ -308,24 +531,27 @@ TModalResult TForm::ShowModal() {
     SetVisible(false);
     modalResult = mrNone;
     ControlWidget::ForgetHoverEverywhere();
-    Widget()->setWindowModality(Qt::ApplicationModal);
-    // Modal from before it shows, so that assistive technology meets it as a modal dialog.
     QEventLoop loop;
-    modalLoop = &loop;
+    modalLoop = &loop; // set first: a modal form is drawn inside the main form
+    QWidget* host = MainFormWidget();
+    const bool inside = host && host->isVisible();
+    if (!inside) {
+        Widget()->setWindowModality(Qt::ApplicationModal);
+    }
+    // Modal from before it shows, so that assistive technology meets it as a modal dialog.
     NotifyModalChanged(this);
     SetVisible(true);
-    if (Widget()->isVisible()) { // not closed while it was being shown
+    if (Widget()->isVisible()) { // OnShow may have closed it
         loop.exec(QEventLoop::DialogExec);
     }
     modalLoop = nullptr;
     NotifyModalChanged(this);
-    Widget()->setWindowModality(Qt::NonModal);
-    // Back to the form below, to the control last focused there, with or without a window manager.
-    if (Application && Application->MainForm() && Application->MainForm() != this) {
-        QWidget* main = Application->MainForm()->Widget();
-        if (main->isVisible()) {
-            main->activateWindow();
-            if (QWidget* focus = main->focusWidget()) {
+    if (!inside) {
+        Widget()->setWindowModality(Qt::NonModal);
+        // Back to the form below, to the control last focused there, with or without a window manager.
+        if (host && host->isVisible()) {
+            host->activateWindow();
+            if (QWidget* focus = host->focusWidget()) {
                 focus->setFocus(Qt::ActiveWindowFocusReason);
             }
         }
@@ -349,6 +575,71 @@ public:
     }
 };
 
+// What Qt says while it starts its window system is held back until it is known whether one starts:
+// when none can, Qt ends the process with a fatal message and abort(), so a core dump and English
+// text would be all a pupil or a script gets. Instead the process says why in one line and ends.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+QtMessageHandler previousMessageHandler = nullptr;
+
+// One line in Russian for the user, one in English for the log; both in UTF-8, as the desktop reads
+// them.
+[[noreturn]] void RefuseToStart(const char* russian, const QString& english) {
+    std::fprintf(stderr, "%s\n", russian);
+    std::fprintf(stderr, "equation-trainer: %s\n", english.toUtf8().constData());
+    std::fflush(stderr);
+    std::_Exit(1); // no destructors: Qt is half made
+}
+
+QString Shown(const char* variable) {
+    const QString value = qEnvironmentVariable(variable);
+    QString shown;
+    for (const QChar c : value.left(80)) {
+        shown += c.isPrint() ? c : QChar('?'); // one line, whatever the variable holds
+    }
+    return value.isEmpty() ? QString("unset") : shown;
+}
+
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        heldMessages.push_back({type, context.category ? context.category : "", text});
+        return;
+    }
+    const QString details = QString("no window system could be started (DISPLAY %1, WAYLAND_DISPLAY %2, "
+                                    "QT_QPA_PLATFORM %3)")
+                                .arg(Shown("DISPLAY"), Shown("WAYLAND_DISPLAY"), Shown("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        RefuseToStart("Тренажёр не может открыть окно: нет доступного экрана (ни X11, ни Wayland).", details);
+    }
+    RefuseToStart("Тренажёр не может открыть окно: заданная в QT_QPA_PLATFORM графическая система не "
+                  "запускается.",
+                  details);
+}
+
+std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
+    previousMessageHandler = qInstallMessageHandler(HoldStartupMessage);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previousMessageHandler);
+    // Below 16 bits of colour Qt's raster painting fails once an edit draws its caret.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int depth = screen ? screen->depth() : 0;
+    if (depth < 16) {
+        RefuseToStart("Тренажёр не может открыть окно: экрану нужно не меньше 16 бит цвета.",
+                      QString("the screen has %1 bits of colour, at least 16 are needed").arg(depth));
+    }
+    // A window system that started after another could not gets its say as usual.
+    for (const HeldMessage& message : heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+        qt_message_output(message.type, context, message.text);
+    }
+    heldMessages.clear();
+    return application;
+}
+
 } // namespace
 
 TApplication::TApplication(int argc, char** argv)
@@ -359,7 +650,7 @@ TApplication::TApplication(int argc, char** argv)
     if (!QApplication::instance()) {
         static int qtArgc = 1;
         static char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : const_cast<char*>("trainer"), nullptr};
-        qtApplication = std::make_unique<QApplication>(qtArgc, qtArgv);
+        qtApplication = StartQt(qtArgc, qtArgv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt's own texts (the edit menu, the buttons of message boxes) in Russian like the program's,

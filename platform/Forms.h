@@ -8,6 +8,8 @@
 
 class QApplication;
 class QEventLoop;
+class QScreen;
+struct FormWindow;
 class QScrollBar;
 class QTranslator;
 class TScrollBox;
@@ -74,8 +76,9 @@ private:
     bool updating = false;
 };
 
-// A top-level window. Without a border it is a frameless window; maximised, it takes the screen's
-// geometry. OnShow runs before the window becomes visible.
+// A top-level window. Without a border it is a frameless window; maximised, it is full screen on its
+// screen and follows that screen. A form shown modally, or placed over the main form, is drawn
+// inside the main form while that is on screen. OnShow runs before the window becomes visible.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* owner);
@@ -103,12 +106,19 @@ public:
 
 protected:
     void CaptionChanged() override;
+    void BoundsChanged(const QRect& old) override;
 
 private:
     friend class TApplication;
     friend class FormWidget;
+    QWidget* MainFormWidget() const;
+    bool InsideMainForm() const;
     void ApplyWindowFlags();
     void PlaceBeforeShow();
+    void MoveInsideMainForm();
+    void PlaceInsideMainForm();
+    void WatchScreens();
+    void FollowScreen(QScreen* screen);
 
     TFormBorderStyle borderStyle = bsSizeable;
     TWindowState windowState = wsNormal;
@@ -116,12 +126,15 @@ private:
     bool placed = false;
     TModalResult modalResult = mrNone;
     QEventLoop* modalLoop = nullptr;
+    std::unique_ptr<FormWindow> window;
 };
 
 // The application object: owns the forms, runs the event loop, shows exceptions and messages.
 class TApplication : public TComponent {
 public:
-    // Keeps the arguments exactly as received; Qt is given none of them to interpret.
+    // Keeps the arguments exactly as received; Qt is given none of them to interpret. When no window
+    // system can start, or the screen has fewer than 16 bits of colour, says so on standard error in
+    // Russian and English and ends the process with exit code 1.
     TApplication(int argc, char** argv);
     ~TApplication() override;
 
