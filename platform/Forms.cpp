@@ -502,7 +502,9 @@ void TForm::SetVisible(bool value) {
     TControl::SetVisible(value);
     Widget()->setVisible(value);
     if (value) {
-        Widget()->raise();
+        if (InsideMainForm()) {
+            Widget()->raise();
+        }
         Widget()->activateWindow();
         if (!IsInside(QApplication::focusWidget(), Widget()) && Widget()->isVisible()) {
             if (QWidget* first = FirstInTabOrder(Widget())) {

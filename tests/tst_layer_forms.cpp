@@ -403,6 +403,8 @@ void TestLayerForms::maximisedFormTakesTheScreen() {
     QCOMPARE(form->BoundsRect(), screen);
     QCOMPARE(form->Widget()->geometry(), screen);
     QCOMPARE(header->Width(), screen.width());
+    // Asked of the window system too, so that panels and docks stay below it.
+    QVERIFY(form->Widget()->windowState() & Qt::WindowFullScreen);
 }
 
 void TestLayerForms::onShowRunsBeforeTheWindowIsVisible() {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -53,6 +54,8 @@ private slots:
     void saveStartsATestAndFocusesIt();
     void cornerCrossKeepsTestAndTexts();
     void dialogIsCentredAndRounded();
+    void dialogBelongsToTheMainWindow_data();
+    void dialogBelongsToTheMainWindow();
 };
 
 void WindowsTest::commandLineFillsTheBoxes_data() {
@@ -473,6 +476,71 @@ void WindowsTest::dialogIsCentredAndRounded() {
     });
     frmMain->btnParametersClick(nullptr);
     QCOMPARE(placed.left(), 10);
+}
+
+void WindowsTest::dialogBelongsToTheMainWindow_data() {
+    QTest::addColumn<QString>("where"); // a click while the dialog is open, as the window system delivers it
+
+    QTest::newRow("on the close cross") << "cross";
+    QTest::newRow("through the dialog's corner") << "corner";
+    QTest::newRow("on the card's answer box") << "answer box";
+}
+
+// The dialog is drawn inside the main window, so no window manager can give it a task, lose it under
+// the main window or let a panel come over; a click anywhere but on the dialog does nothing.
+void WindowsTest::dialogBelongsToTheMainWindow() {
+    QFETCH(QString, where);
+    Program program;
+    QVERIFY(program.Show());
+    PressEnter();
+    const Test* running = currentTest;
+    QWindow* window = frmMain->Widget()->windowHandle();
+    bool inside = false;
+    QWidget* focusAtOpen = nullptr;
+    QList<QWidget*> focusWhileTabbing;
+    bool openAfterClick = false;
+    QTimer::singleShot(0, [&] {
+        inside =
+            !frmSettings->Widget()->isWindow() && frmSettings->Widget()->parentWidget() == frmMain->Widget();
+        focusAtOpen = QApplication::focusWidget();
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            focusWhileTabbing << QApplication::focusWidget();
+        }
+        QPoint at;
+        if (where == "new task") {
+            at = frmMain->pnlRight->Widget()->mapTo(frmMain->Widget(),
+                                                    frmMain->btnNewTask->BoundsRect().center());
+        } else if (where == "corner") {
+            at = frmSettings->Widget()->mapTo(frmMain->Widget(), QPoint(2, 2));
+        } else {
+            QWidget* box = TrainerRun::Newest()->answerEdit->Widget();
+            at = box->mapTo(frmMain->Widget(), box->rect().center());
+        }
+        QTest::mouseMove(window, at);
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        openAfterClick = frmSettings->Modal() && frmSettings->Widget()->isVisible() &&
+                         frmSettings->Widget()->isAncestorOf(QApplication::focusWidget());
+        frmSettings->Close();
+    });
+    QTimer guard; // a failure must not leave the test waiting
+    guard.callOnTimeout([] { frmSettings->Close(); });
+    guard.start(5000);
+    Click(frmMain->btnParameters);
+
+    QVERIFY(inside);
+    QCOMPARE(focusAtOpen, frmSettings->iptTasksCount->Widget());
+    const QList<QWidget*> expectedTabs{frmSettings->iptMembersCount->Widget(),
+                                       frmSettings->iptRange->Widget(), frmSettings->iptTasksCount->Widget(),
+                                       frmSettings->iptMembersCount->Widget()};
+    QCOMPARE(focusWhileTabbing, expectedTabs); // the Tab key stays within the dialog
+    QVERIFY(openAfterClick);
+    QVERIFY(frmMain->Widget()->isVisible());
+    QCOMPARE(currentTest, running);
+    QCOMPARE(currentTest->createdCount, 2); // the same test, not a new one at the same address
+    QCOMPARE(QApplication::focusWidget(), TrainerRun::Newest()->answerEdit->Widget()); // back to the card
+    QTest::keyClicks(QApplication::focusWidget(), "3");
+    QCOMPARE(Text(TrainerRun::Newest()->answerEdit), QString("3"));
 }
 
 int main(int argc, char* argv[]) {
