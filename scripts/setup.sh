@@ -14,6 +14,9 @@ BUILD_PACKAGES="$BUILD_PACKAGES qt6-wayland"
 # What the tests need besides the build: the real X server and its drivers, benchmarks, the fuzzer.
 TEST_PACKAGES="xvfb xauth xdotool imagemagick libbenchmark-dev clang libclang-rt-14-dev"
 
+# The screen tests change the headless platform's screens at run time through its private interface.
+TEST_PACKAGES="$TEST_PACKAGES qt6-base-private-dev"
+
 # The package and its desktop files, as a distribution checks them.
 TEST_PACKAGES="$TEST_PACKAGES desktop-file-utils appstream dpkg-dev file lintian"
 

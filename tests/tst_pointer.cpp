@@ -14,10 +14,14 @@ using namespace layertest;
 
 namespace {
 
-// Where a control lies in its form's coordinates.
+// Where a control lies in its form's coordinates; the dialog is drawn inside the main window, so its
+// form is not the window.
 QPoint InForm(const TControl* control, QPoint offset) {
-    return control->Parent()->Widget()->mapTo(control->Parent()->Widget()->window(),
-                                              control->BoundsRect().topLeft() + offset);
+    const TWinControl* form = control->Parent();
+    while (form->Parent()) {
+        form = form->Parent();
+    }
+    return control->Parent()->Widget()->mapTo(form->Widget(), control->BoundsRect().topLeft() + offset);
 }
 QPoint CentreInForm(const TControl* control) {
     return InForm(control, QPoint(control->Width() / 2, control->Height() / 2));
