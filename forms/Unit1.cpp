@@ -88,7 +88,8 @@ TfrmMain::TfrmMain(TComponent* owner)
 }
 
 void TfrmMain::CreateComponents() {
-    // In creation order: later siblings lie above earlier ones.
+    // In the designed creation order, which the form's list of components keeps; among siblings,
+    // later ones lie above earlier ones.
     imgRightAnswer = NewPicture(this, this, 656, 576, 33, 33, ":/art/right-answer.jpg");
     imgRightAnswer->SetVisible(false);
     imgWrongAnswer = NewPicture(this, this, 704, 576, 33, 33, ":/art/wrong-answer.jpg");
@@ -145,8 +146,6 @@ void TfrmMain::CreateComponents() {
 
     pnlRight = NewPlainPanel(this, this, 884, 73, 193, 623, Palette::paleGround, 1);
     pnlRight->SetAlign(alRight);
-    pnlBottom = NewPlainPanel(this, this, 0, 697, 1077, 62, Palette::statusGround, 2);
-    pnlBottom->SetAlign(alBottom);
     btnNewTask = NewButton(this, pnlRight, 25, 16, 169, 129, ":/art/new-task.bmp", ButtonLook::Flat);
     btnNewTask->SetAnchors(akTop | akRight);
     btnNewTask->SetAccessibleName("Новая задача"); // the words drawn on the glyph
@@ -166,11 +165,15 @@ void TfrmMain::CreateComponents() {
         btnExitClick(sender);
     };
 
+    pnlBottom = NewPlainPanel(this, this, 0, 697, 1077, 62, Palette::statusGround, 2);
+    pnlBottom->SetAlign(alBottom);
+
     imgClock = NewPicture(this, pnlBottom, 931, 11, 25, 40, ":/art/hourglass.jpg");
     imgClock->SetAnchors(akTop | akRight);
     lblTimer = NewStatusLabel(this, pnlBottom, 971, 24, akRight, "00:00");
     lblRightAnswers = NewStatusLabel(this, pnlBottom, 32, 24, akLeft, "Правильных ответов: 20");
     lblWrongAnswers = NewStatusLabel(this, pnlBottom, 328, 24, akLeft | akRight, "Ошибок: 20");
+    lblMark = NewStatusLabel(this, pnlBottom, 592, 24, akLeft | akRight, "Оценка:");
 
     sbxWorkRegion = new TScrollBox(this);
     sbxWorkRegion->SetParent(this);
@@ -180,13 +183,6 @@ void TfrmMain::CreateComponents() {
     sbxWorkRegion->SetColor(Palette::workGreen);
     sbxWorkRegion->HorzScrollBar()->SetVisible(false);
     sbxWorkRegion->SetTabOrder(3);
-
-    tmrSecond = new TTimer(this);
-    tmrSecond->SetEnabled(false);
-    tmrSecond->SetInterval(1000);
-    tmrSecond->SetOnTimer([this](TObject* sender) { tmrSecondTimer(sender); });
-
-    lblMark = NewStatusLabel(this, pnlBottom, 592, 24, akLeft | akRight, "Оценка:");
 
     Shape1 = new TShape(this);
     Shape1->SetParent(sbxWorkRegion);
@@ -199,6 +195,11 @@ void TfrmMain::CreateComponents() {
     Panel1->SetAlign(alBottom);
     Panel2 = NewPlainPanel(this, this, 782, 139, 23, 476, Palette::frameGreen, 5);
     Panel2->SetAnchors(akLeft | akTop | akBottom);
+
+    tmrSecond = new TTimer(this);
+    tmrSecond->SetEnabled(false);
+    tmrSecond->SetInterval(1000);
+    tmrSecond->SetOnTimer([this](TObject* sender) { tmrSecondTimer(sender); });
 
     tmrScrollbar = new TTimer(this);
     tmrScrollbar->SetEnabled(false);

@@ -6,7 +6,10 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,7 @@ private slots:
     void dialogIsCentredAndRounded();
     void dialogBelongsToTheMainWindow_data();
     void dialogBelongsToTheMainWindow();
+    void componentsInCreationOrder();
 };
 
 void WindowsTest::commandLineFillsTheBoxes_data() {
@@ -541,6 +545,56 @@ void WindowsTest::dialogBelongsToTheMainWindow() {
     QCOMPARE(QApplication::focusWidget(), TrainerRun::Newest()->answerEdit->Widget()); // back to the card
     QTest::keyClicks(QApplication::focusWidget(), "3");
     QCOMPARE(Text(TrainerRun::Newest()->answerEdit), QString("3"));
+}
+
+void WindowsTest::componentsInCreationOrder() {
+    Program program;
+    const TfrmMain* w = frmMain;
+    // Each component by its name, in the order the window is designed to make them.
+    const std::vector<std::pair<QString, const TComponent*>> designed{
+        {"imgRightAnswer", w->imgRightAnswer},
+        {"imgWrongAnswer", w->imgWrongAnswer},
+        {"Image1", w->Image1},
+        {"Image2", w->Image2},
+        {"imgRightTreangle", w->imgRightTreangle},
+        {"imgLeftTreangle", w->imgLeftTreangle},
+        {"btnUpArrow", w->btnUpArrow},
+        {"SpeedButton2", w->SpeedButton2},
+        {"pnlHeader", w->pnlHeader},
+        {"lblHeader", w->lblHeader},
+        {"SpeedButton1", w->SpeedButton1},
+        {"pnlRight", w->pnlRight},
+        {"btnNewTask", w->btnNewTask},
+        {"btnParameters", w->btnParameters},
+        {"btnExit", w->btnExit},
+        {"pnlBottom", w->pnlBottom},
+        {"imgClock", w->imgClock},
+        {"lblTimer", w->lblTimer},
+        {"lblRightAnswers", w->lblRightAnswers},
+        {"lblWrongAnswers", w->lblWrongAnswers},
+        {"lblMark", w->lblMark},
+        {"sbxWorkRegion", w->sbxWorkRegion},
+        {"Shape1", w->Shape1},
+        {"Panel1", w->Panel1},
+        {"Panel2", w->Panel2},
+        {"tmrSecond", w->tmrSecond},
+        {"tmrScrollbar", w->tmrScrollbar},
+    };
+    QStringList expected;
+    for (const auto& [name, component] : designed) {
+        expected << name;
+    }
+    // The window's own list, read back as names; anything else it owns shows up as "?".
+    QStringList owned;
+    for (int i = 0; i < w->ComponentCount(); ++i) {
+        const auto found = std::find_if(designed.begin(), designed.end(),
+                                        [&](const auto& entry) { return entry.second == w->Components(i); });
+        owned << (found == designed.end() ? QString("?") : found->first);
+    }
+    QCOMPARE(owned, expected);
+    // The cards of a test belong to the work region, not to the window.
+    QVERIFY(program.Show());
+    QCOMPARE(w->ComponentCount(), 27);
 }
 
 int main(int argc, char* argv[]) {
