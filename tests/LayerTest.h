@@ -1,10 +1,12 @@
 #pragma once
 
-// Shared by the component layer's tests: the application object (which makes the QApplication
-// itself), a shown form to paint on, and pixel probes of what the widgets render.
+// Shared by the tests that run the component layer offscreen: the application object (which makes
+// the QApplication itself), a shown form to paint on, what a control's widget paints, and the pointer
+// as the window system moves it.
 
 #include "Controls.h"
 #include "Forms.h"
+#include "Pixels.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -16,6 +18,9 @@
 #include <memory>
 
 namespace layertest {
+
+// The pixel probes come with the layer's helpers.
+using namespace pixels;
 
 // A frameless form of the given client size and colour, shown at the screen's top-left corner.
 inline std::unique_ptr<TForm> ShownForm(int width, int height, TColor colour) {
@@ -30,43 +35,6 @@ inline std::unique_ptr<TForm> ShownForm(int width, int height, TColor colour) {
 // What the control's widget and its children paint now.
 inline QImage Grab(const TWinControl* control) {
     return control->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-inline TColor ColourAt(const QImage& image, int x, int y) {
-    return image.pixel(x, y) & 0xFFFFFFu;
-}
-
-// The first and the last column of an area that hold a colour other than the ground; -1 if none.
-inline int FirstInkColumn(const QImage& image, const QRect& area, TColor ground) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            if (ColourAt(image, x, y) != ground) {
-                return x;
-            }
-        }
-    }
-    return -1;
-}
-
-inline int LastInkColumn(const QImage& image, const QRect& area, TColor ground) {
-    for (int x = area.right(); x >= area.left(); --x) {
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            if (ColourAt(image, x, y) != ground) {
-                return x;
-            }
-        }
-    }
-    return -1;
-}
-
-inline int CountColour(const QImage& image, const QRect& area, TColor colour) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            count += ColourAt(image, x, y) == colour ? 1 : 0;
-        }
-    }
-    return count;
 }
 
 // A pointer move with no button held. QTest::mouseMove only moves the cursor then, and the

@@ -1,8 +1,10 @@
 #pragma once
 
 // Shared by the tests that run the built trainer on a real display server: pixel probes of
-// screenshots, where the layout puts things on a screen of a given size, the looks of a card, and
-// starting a server that picks its own display number.
+// screenshots (from Pixels.h), where the layout puts things on a screen of a given size, the looks of
+// a card, and starting a server that picks its own display number.
+
+#include "Pixels.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -63,30 +65,10 @@ constexpr int exact = 2;
 constexpr int jpeg = 20;
 constexpr int ink = 40; // the core of a glyph's stroke, not its blended rim
 
-inline int Distance(QRgb a, QRgb b) {
-    return std::max(
-        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
-
-inline QString Hex(QRgb colour) {
-    return QString("#%1").arg(colour & 0xFFFFFF, 6, 16, QChar('0')).toUpper();
-}
-
-inline QRgb PixelAt(const QImage& shot, QPoint at) {
-    return shot.valid(at) ? shot.pixel(at) : 0;
-}
-
-// How many pixels of the rectangle lie within tolerance of the colour.
-inline int CountNear(const QImage& shot, const QRect& area, QRgb colour, int tolerance) {
-    int count = 0;
-    const QRect inside = area.intersected(shot.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            count += Distance(shot.pixel(x, y), colour) <= tolerance ? 1 : 0;
-        }
-    }
-    return count;
-}
+using pixels::CountNear;
+using pixels::Distance;
+using pixels::Hex;
+using pixels::PixelAt;
 
 enum class Verdict { None, Right, Wrong, Unclear };
 

@@ -1,5 +1,6 @@
 #include "Graphics.h"
 #include "Jpeg.h"
+#include "Pixels.h"
 
 #include <QFile>
 #include <QImage>
@@ -49,11 +50,6 @@ QPoint AtScale(QPoint at, QSize size, int scale) {
 
 std::array<int, 3> Channels(QRgb colour) {
     return {qRed(colour), qGreen(colour), qBlue(colour)};
-}
-
-int ChannelDistance(QRgb a, QRgb b) {
-    return std::max(
-        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
 QByteArray SmallJpeg() {
@@ -139,7 +135,7 @@ void TestArt::picture() {
         for (const Sample& sample : samples) {
             const QPoint at = AtScale(sample.at, size, scale);
             const QRgb found = image.pixel(at);
-            QVERIFY2(ChannelDistance(found, sample.colour) <= tolerance,
+            QVERIFY2(pixels::Distance(found, sample.colour) <= tolerance,
                      qPrintable(QStringLiteral("%1 at (%2, %3): %4, expected %5")
                                     .arg(name)
                                     .arg(at.x())
@@ -203,11 +199,11 @@ void TestArt::bandIsSmoothVerticalGradient() {
     for (int y = 0; y < band.height(); ++y) {
         const QRgb first = band.pixel(0, y);
         for (int x = 1; x < band.width(); ++x) {
-            QVERIFY2(ChannelDistance(band.pixel(x, y), first) <= 1,
+            QVERIFY2(pixels::Distance(band.pixel(x, y), first) <= 1,
                      qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
         }
         if (y > 0) {
-            QVERIFY2(ChannelDistance(first, band.pixel(0, y - 1)) <= evenStep + 2,
+            QVERIFY2(pixels::Distance(first, band.pixel(0, y - 1)) <= evenStep + 2,
                      qPrintable(QStringLiteral("row %1").arg(y)));
             // Each channel stays between the end colours, so the ramp neither overshoots nor turns back.
             for (size_t c = 0; c < 3; ++c) {

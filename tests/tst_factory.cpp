@@ -1,4 +1,5 @@
 #include "ControlFactory.h"
+#include "LayerTest.h"
 #include "Platform.h"
 
 #include <QFontMetrics>
@@ -62,8 +63,18 @@ QImage Filled(int width, int height, QRgb colour) {
     return image;
 }
 
-QRgb PixelAt(TWinControl* control, int x, int y) {
-    return control->Widget()->grab().toImage().pixel(x, y) & 0xFFFFFF;
+using layertest::Grab;
+using namespace pixels;
+
+QRgb PixelAt(const TWinControl* control, int x, int y) {
+    return ColourAt(Grab(control), x, y);
+}
+
+// The parent as it shows its graphic controls: without the panel, which, being windowed, lies above
+// them all.
+QImage Uncovered(const Made& m) {
+    m.panel->SetVisible(false);
+    return Grab(m.panel->Parent());
 }
 
 } // namespace
@@ -93,7 +104,7 @@ private:
 void TestFactory::init() {
     host = std::make_unique<TForm>(nullptr);
     host->SetBounds(0, 0, 400, 300);
-    host->SetColor(0x102030);
+    host->SetColor(0xF0F0F0); // far from every colour the controls are given
 }
 
 void TestFactory::cleanup() {
@@ -125,6 +136,9 @@ void TestFactory::settings_data() {
     row(
         "panel ground drawn", [](const Made& m) { return qint64(PixelAt(m.panel, 0, 0)); }, 0x123456);
     row(
+        "panel placed", [](const Made& m) { return m.panel->Widget()->geometry() == QRect(11, 12, 130, 40); },
+        1);
+    row(
         "panel visible",
         [](const Made& m) { return m.panel->Widget()->isVisibleTo(m.panel->Parent()->Widget()); }, 1);
     row(
@@ -140,6 +154,11 @@ void TestFactory::settings_data() {
     row(
         "image picture copied",
         [](const Made& m) { return qint64(m.image->Picture()->Image().pixel(3, 3) & 0xFFFFFF); }, 0xABCDEF);
+    row(
+        "image picture drawn", [](const Made& m) { return qint64(ColourAt(Uncovered(m), 6, 7)); }, 0xABCDEF);
+    row(
+        "image drawn no wider than the picture",
+        [](const Made& m) { return qint64(ColourAt(Uncovered(m), 5 + 29, 7)); }, 0xF0F0F0);
     row(
         "image without picture width", [](const Made& m) { return m.blank->Width(); }, 0);
     row(
@@ -168,6 +187,13 @@ void TestFactory::settings_data() {
                    QFontMetrics(m.label->Font()->ToQFont()).horizontalAdvance(QString::fromUtf8("Верно"));
         },
         0);
+    row(
+        "label text drawn in its font colour",
+        [](const Made& m) {
+            m.shape->SetVisible(false); // made after the label, it covers most of it
+            return CountNear(Uncovered(m), m.label->BoundsRect(), 0x112233, 40) > 10;
+        },
+        1);
     row(
         "font name", [](const Made& m) { return m.font->Name() == String("Lucida Console"); }, 1);
     row(
@@ -207,6 +233,15 @@ void TestFactory::settings_data() {
     row(
         "shape kind", [](const Made& m) { return m.shape->Shape(); }, stRoundRect);
     row(
+        "shape brush drawn", [](const Made& m) { return qint64(ColourAt(Uncovered(m), 13 + 35, 14 + 25)); },
+        0x778899);
+    row(
+        "shape pen drawn on its bottom row",
+        [](const Made& m) { return qint64(ColourAt(Uncovered(m), 13 + 35, 14 + 49)); }, 0x445566);
+    row(
+        "shape ends at its height",
+        [](const Made& m) { return qint64(ColourAt(Uncovered(m), 13 + 35, 14 + 50)); }, 0xF0F0F0);
+    row(
         "edit owner is parent", [](const Made& m) { return m.edit->Owner() == m.edit->Parent(); }, 1);
     row(
         "edit left", [](const Made& m) { return m.edit->Left(); }, 144);
@@ -218,6 +253,18 @@ void TestFactory::settings_data() {
         "edit height", [](const Made& m) { return m.edit->Height(); }, 20);
     row(
         "edit widget height", [](const Made& m) { return m.edit->Widget()->height(); }, 20);
+    row(
+        "edit placed", [](const Made& m) { return m.edit->Widget()->geometry() == QRect(144, 61, 50, 20); },
+        1);
+    row(
+        "edit ground drawn", [](const Made& m) { return qint64(PixelAt(m.edit, 25, 10)); }, 0xEEFFCC);
+    row(
+        "edit text drawn in its font colour",
+        [](const Made& m) {
+            m.edit->SetText("77");
+            return CountNear(Grab(m.edit), QRect(0, 0, 50, 20), 0x112233, 40) > 10;
+        },
+        1);
     row(
         "edit empty", [](const Made& m) { return m.edit->Text().IsEmpty(); }, 1);
     row(

@@ -4,6 +4,7 @@
 // device's resolution and pictures come from their double-size files.
 #include "TrainerRun.h"
 
+#include "LayerTest.h"
 #include "TaskResult.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -20,19 +20,9 @@ namespace {
 constexpr QSize DesignSize(1077, 759);
 constexpr int Ratio = 2;
 
-int ChannelDistance(QRgb a, QRgb b) {
-    return std::max(
-        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
-
-QString Hex(QRgb colour) {
-    return QStringLiteral("#%1").arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
-}
-
-// The window as the screen shows it, in device pixels.
-QImage Grab() {
-    return frmMain->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
+// The window as the screen shows it, in device pixels: Grab(frmMain).
+using layertest::Grab;
+using namespace pixels;
 
 // The window painted into a plain image, one pixel per design pixel: its text is drawn as a plain
 // screen draws it (pictures and shapes ask the widget, so they still take their HiDPI variants).
@@ -62,7 +52,7 @@ int LargestDifference(const QImage& shot, QPoint at, const QImage& picture) {
     int largest = 0;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
-            largest = std::max(largest, ChannelDistance(shot.pixel(at + QPoint(x, y)), picture.pixel(x, y)));
+            largest = std::max(largest, Distance(shot.pixel(at + QPoint(x, y)), picture.pixel(x, y)));
         }
     }
     return largest;
@@ -74,9 +64,8 @@ int UnevenBlocks(const QImage& image) {
     for (int y = 0; y + 1 < image.height(); y += 2) {
         for (int x = 0; x + 1 < image.width(); x += 2) {
             const QRgb first = image.pixel(x, y);
-            if (ChannelDistance(first, image.pixel(x + 1, y)) > 2 ||
-                ChannelDistance(first, image.pixel(x, y + 1)) > 2 ||
-                ChannelDistance(first, image.pixel(x + 1, y + 1)) > 2) {
+            if (Distance(first, image.pixel(x + 1, y)) > 2 || Distance(first, image.pixel(x, y + 1)) > 2 ||
+                Distance(first, image.pixel(x + 1, y + 1)) > 2) {
                 ++uneven;
             }
         }
@@ -95,9 +84,9 @@ TextPixels CountText(const QImage& image, const QRect& area, QRgb ink, QRgb grou
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb pixel = image.pixel(x, y);
-            if (ChannelDistance(pixel, ink) <= Near) {
+            if (Distance(pixel, ink) <= Near) {
                 ++count.solid;
-            } else if (ChannelDistance(pixel, ground) > Near) {
+            } else if (Distance(pixel, ground) > Near) {
                 ++count.fringe;
             }
         }
@@ -134,7 +123,8 @@ private:
 
 void TestHiDpi::initTestCase() {
     QScreen* screen = QGuiApplication::primaryScreen();
-    QVERIFY2(screen->devicePixelRatio() == Ratio, "run with QT_SCALE_FACTOR=2 (see tests/desk.cmake)");
+    QVERIFY2(screen->devicePixelRatio() == Ratio,
+             "run with QT_SCALE_FACTOR=2 (as tests/CMakeLists.txt does)");
     QCOMPARE(screen->geometry().size(), DesignSize);
 }
 
@@ -195,13 +185,13 @@ void TestHiDpi::layoutStaysInDesignPixels() {
     if (before == Before::RightAnswer) {
         TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
     }
-    const QImage shot = Grab();
+    const QImage shot = Grab(frmMain);
     QCOMPARE(shot.size(), DesignSize * Ratio);
     // The whole 2 x 2 block: a one-pixel line is two device pixels wide and neither half is blended.
     QStringList wrong;
     for (const QPoint offset : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
         const QPoint device = design * Ratio + offset;
-        if (const QRgb actual = shot.pixel(device); ChannelDistance(actual, colour) > tolerance) {
+        if (const QRgb actual = shot.pixel(device); Distance(actual, colour) > tolerance) {
             wrong << QStringLiteral("(%1, %2) is %3").arg(device.x()).arg(device.y()).arg(Hex(actual));
         }
     }
@@ -259,7 +249,7 @@ void TestHiDpi::picturesComeFromDoubleFiles() {
     // The double-size file holds detail that the normal one, enlarged, lacks ...
     QVERIFY(UnevenBlocks(expected) > 10);
     // ... and the screen shows that file pixel for pixel.
-    const QImage shot = Grab();
+    const QImage shot = Grab(frmMain);
     QCOMPARE(LargestDifference(shot, place.topLeft() * Ratio, expected), 0);
 }
 
@@ -282,7 +272,7 @@ void TestHiDpi::textIsDrawnAtDeviceResolution() {
     QFETCH(uint, ground);
     const QRect area = InWindow(label());
     const TextPixels plain = CountText(RenderAtOneToOne(), area, ink, ground);
-    const TextPixels sharp = CountText(Grab(), Doubled(area), ink, ground);
+    const TextPixels sharp = CountText(Grab(frmMain), Doubled(area), ink, ground);
     QVERIFY2(plain.solid > 50, qPrintable(QString::number(plain.solid)));
     QVERIFY2(sharp.solid > 3 * plain.solid,
              qPrintable(QStringLiteral("ink %1 at 2x, %2 at 1x").arg(sharp.solid).arg(plain.solid)));

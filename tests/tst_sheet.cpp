@@ -1,10 +1,6 @@
-#include "Expression.h"
-#include "Platform.h"
-#include "Task.h"
+#include "LayerTest.h"
 #include "TaskResult.h"
-#include "Test.h"
-#include "Unit1.h"
-#include "settings.h"
+#include "TrainerRun.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -12,7 +8,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -30,20 +25,8 @@ constexpr TColor activeInk = 0x003300;
 constexpr TColor markerYellow = 0xF0F054;
 
 using ControlOf = std::function<const TControl*(const Task&)>;
-
-QString Hex(QRgb colour) {
-    return QString("#%1").arg(colour & 0xFFFFFF, 6, 16, QChar('0')).toUpper();
-}
-
-bool Near(QRgb actual, TColor expected, int tolerance) {
-    return std::abs(qRed(actual) - int(expected >> 16 & 0xFF)) <= tolerance &&
-           std::abs(qGreen(actual) - int(expected >> 8 & 0xFF)) <= tolerance &&
-           std::abs(qBlue(actual) - int(expected & 0xFF)) <= tolerance;
-}
-
-QImage Shot(const TWinControl* control) {
-    return control->Widget()->grab().toImage();
-}
+using layertest::Grab;
+using namespace pixels;
 
 // The darkest pixel of a rectangle: with hinted text, a full stem shows the ink itself.
 QRgb DarkestIn(const QImage& image, const QRect& area) {
@@ -112,7 +95,6 @@ private slots:
 private:
     // A new sheet on the main window's work region, held where the window holds it.
     Test* Start(int tasksTotal, int termsPerSide = 3, int range = 15);
-    static Task* Newest() { return currentTest->tasks[currentTest->createdCount - 1]; }
     static TScrollBox* Region() { return frmMain->sbxWorkRegion; }
 
     QStringList exceptions;
@@ -232,7 +214,7 @@ void TestSheet::looks() {
     QFETCH(uint, colour);
     QFETCH(int, tolerance);
     Start(2)->AnswerCurrent();
-    const QRgb actual = Shot(currentTest->tasks[card]->panel).pixel(point);
+    const QRgb actual = Grab(currentTest->tasks[card]->panel).pixel(point);
     QVERIFY2(Near(actual, colour, tolerance), qPrintable(Hex(actual) + " instead of " + Hex(colour)));
 }
 
@@ -246,7 +228,7 @@ void TestSheet::inkOfLooks() {
     for (auto [card, ink, ground] :
          {std::tuple<const Task*, TColor, TColor>{&answered, answeredInk, cardGreen},
           std::tuple<const Task*, TColor, TColor>{&active, activeInk, 0xFFFFFF}}) {
-        const QImage shot = Shot(card->panel);
+        const QImage shot = Grab(card->panel);
         for (const TLabel* label : {card->equationLabel, card->promptLabel}) {
             QCOMPARE(label->Font()->Color(), ink);
             QCOMPARE(label->Color(), ground);
@@ -259,7 +241,7 @@ void TestSheet::inkOfLooks() {
     QVERIFY(answered.answerEdit->ReadOnly());
     QCOMPARE(answered.answerEdit->Text(), Utf8("77"));
     QCOMPARE(answered.answerEdit->Color(), cardGreen);
-    const QRgb typed = DarkestIn(Shot(answered.panel), answered.answerEdit->BoundsRect());
+    const QRgb typed = DarkestIn(Grab(answered.panel), answered.answerEdit->BoundsRect());
     QVERIFY2(Near(typed, answeredInk, 8), qPrintable(Hex(typed)));
     QVERIFY(!active.answerEdit->ReadOnly());
 }
@@ -267,7 +249,7 @@ void TestSheet::inkOfLooks() {
 void TestSheet::longEquationIsCutOff() {
     Task& card = *Start(1)->tasks[0];
     const QPoint overMarker(706, 31); // a yellow pixel of the right marker where the label's row crosses it
-    QVERIFY(Near(Shot(card.panel).pixel(overMarker), markerYellow, 40));
+    QVERIFY(Near(Grab(card.panel).pixel(overMarker), markerYellow, 40));
 
     const int height = card.equationLabel->Height();
     const QFontMetrics metrics(card.equationLabel->Font()->ToQFont());
@@ -279,9 +261,9 @@ void TestSheet::longEquationIsCutOff() {
     QCOMPARE(card.equationLabel->Height(), height);     // one line, not wrapped
     QCOMPARE(card.equationLabel->Font()->Height(), 18); // not shrunk
     QCOMPARE(card.equationLabel->Width(), metrics.horizontalAdvance(text.ToQString()));
-    QVERIFY(!Near(Shot(card.panel).pixel(overMarker), markerYellow, 40)); // painted over the marker
+    QVERIFY(!Near(Grab(card.panel).pixel(overMarker), markerYellow, 40)); // painted over the marker
     // Cut off at the card's edge: the region beside the card keeps its green.
-    const QRgb beside = Shot(Region()).pixel(card.panel->Left() + 712, card.panel->Top() + 20);
+    const QRgb beside = Grab(Region()).pixel(card.panel->Left() + 712, card.panel->Top() + 20);
     QVERIFY2(Near(beside, cardGreen, 0), qPrintable(Hex(beside)));
 }
 
@@ -375,7 +357,7 @@ void TestSheet::badges() {
     QCOMPARE(badge->caption->Color(), cardGreen); // never set: the badge panel's
     QVERIFY(!badge->caption->Transparent());
     QCOMPARE(badge->font->Color(), TColor(ink));
-    const QRgb darkest = DarkestIn(Shot(badge->panel), badge->caption->BoundsRect());
+    const QRgb darkest = DarkestIn(Grab(badge->panel), badge->caption->BoundsRect());
     QVERIFY2(Near(darkest, ink, 12), qPrintable(Hex(darkest)));
 
     // Releasing the badge leaves the card as it was.
@@ -468,8 +450,8 @@ void TestSheet::heldEnterAnswersTheRest() {
     // The key's auto-repeat goes to whichever box has the focus: each new card in turn.
     for (int repeat = 0; repeat < 8; ++repeat) {
         QWidget* focus = QApplication::focusWidget();
-        if (!Newest()->answered) {
-            QCOMPARE(focus, Newest()->answerEdit->Widget());
+        if (!TrainerRun::Newest()->answered) {
+            QCOMPARE(focus, TrainerRun::Newest()->answerEdit->Widget());
         }
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
         QApplication::sendEvent(focus, &press);
@@ -523,7 +505,7 @@ void TestSheet::fiftyCards() {
     TControlScrollBar* bar = Region()->VertScrollBar();
     for (int card = 0; card < 50; ++card) {
         QCOMPARE(currentTest->createdCount, card + 1);
-        const Task& newest = *Newest();
+        const Task& newest = *TrainerRun::Newest();
         QVERIFY(newest.answerEdit->Focused());
         QCOMPARE(bar->Position(), std::max(0, bar->Range() - Region()->ClientHeight()));
         QVERIFY(newest.panel->Top() + Task::height <= Region()->ClientHeight());

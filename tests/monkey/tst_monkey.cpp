@@ -2,7 +2,8 @@
 // clicks on the command and scroll buttons, clock and scroll ticks and the settings dialog, from a
 // seeded generator, with the program's invariants checked after every event.
 //
-// MONKEY_SEED replays a run (the seed is printed at the start), MONKEY_EVENTS sets its length.
+// The seed is pinned, so the test suite replays one run; MONKEY_SEED=N replays another (the seed is
+// printed at the start), MONKEY_SEED=random draws a new one, and MONKEY_EVENTS sets the length.
 //
 // Exit and the header cross close the main form, which ends the message loop as it would end the
 // program. The monkey checks that, then starts the loop again with Application->Run(), as a second
@@ -17,10 +18,8 @@
 #include "settings.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -42,6 +41,16 @@ long EnvNumber(const char* name, long fallback) {
     bool ok = false;
     const long value = qEnvironmentVariable(name).toLong(&ok, 0);
     return ok ? value : fallback;
+}
+
+// One seed unless asked for another, so that every run of the test suite replays the same input;
+// MONKEY_SEED=random draws a new one, printed like any other so that a failure can be replayed.
+std::uint32_t Seed() {
+    constexpr long pinned = 20261222;
+    if (qEnvironmentVariable("MONKEY_SEED") == u"random") {
+        return std::random_device{}();
+    }
+    return static_cast<std::uint32_t>(EnvNumber("MONKEY_SEED", pinned));
 }
 
 // What a card makes of a typed text: the number-text rule, and 0 for anything else.
@@ -995,22 +1004,6 @@ void Monkey::Idle() {
     }
 }
 
-// A screen larger than the window's design, so that nothing covers the scroll column.
-void UseLargeOffscreenScreen(QTemporaryDir& dir) {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && platform != "offscreen") {
-        return;
-    }
-    const QString path = dir.filePath("screen.json");
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(R"({"screens": [{"name": "monkey", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
-                   R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        file.close();
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + QDir::toNativeSeparators(path)).toLocal8Bit());
-    }
-}
-
 } // namespace
 
 class TestMonkey : public QObject {
@@ -1021,8 +1014,7 @@ private slots:
 };
 
 void TestMonkey::randomInput() {
-    const auto seed =
-        static_cast<std::uint32_t>(EnvNumber("MONKEY_SEED", static_cast<long>(std::random_device{}())));
+    const std::uint32_t seed = Seed();
     const long events = EnvNumber("MONKEY_EVENTS", defaultEvents);
     qInfo("monkey: MONKEY_SEED=%u MONKEY_EVENTS=%ld", seed, events);
 
@@ -1051,8 +1043,6 @@ void TestMonkey::randomInput() {
 }
 
 int main(int argc, char* argv[]) {
-    QTemporaryDir dir;
-    UseLargeOffscreenScreen(dir);
     // No program arguments: the test options are Qt Test's, not the settings'.
     TApplication application(1, argv);
     Application->Initialize();
