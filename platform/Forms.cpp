@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -642,6 +643,19 @@ std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
     return application;
 }
 
+// The icon compiled in with the pictures, in every size drawn for it.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const char* size : {"48x48", "128x128", "256x256"}) {
+        const QString file =
+            QString(":/icons/%1/apps/%2.png").arg(QLatin1String(size), QLatin1String(ProgramId));
+        if (QFileInfo::exists(file)) {
+            icon.addFile(file);
+        }
+    }
+    return icon;
+}
+
 } // namespace
 
 TApplication::TApplication(int argc, char** argv)
@@ -655,6 +669,12 @@ TApplication::TApplication(int argc, char** argv)
         qtApplication = StartQt(qtArgc, qtArgv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    // Who the program is to the desktop, before its first window: panels match the window class with
+    // the menu entry's StartupWMClass on X11 and the app id with the menu entry's name on Wayland, and
+    // every window, the dialog and the message boxes included, shows the program's own icon.
+    QGuiApplication::setApplicationName(QString::fromLatin1(ProgramClass));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ProgramId));
+    QApplication::setWindowIcon(ProgramIcon());
     // Qt's own texts (the edit menu, the buttons of message boxes) in Russian like the program's,
     // before any widget takes one.
     qtTexts = std::make_unique<QtTexts>();
@@ -709,6 +729,12 @@ void TApplication::Terminate() {
     QCoreApplication::exit(0);
 }
 
+// A message box belongs to the main form, as a dialog does: no task of its own, kept above it and
+// centred on it, also when it comes up before the main form is first on screen.
+QWidget* TApplication::BoxOwner() const {
+    return mainForm ? mainForm->Widget() : nullptr;
+}
+
 void TApplication::ShowException(const std::exception& error) {
     if (OnException) {
         OnException(this, error);
@@ -720,7 +746,8 @@ void TApplication::ShowException(const std::exception& error) {
     if (!message.IsEmpty() && static_cast<unsigned char>(message[message.Length() - 1]) > '.') {
         message += String(".");
     }
-    QMessageBox box(QMessageBox::Critical, title.ToQString(), message.ToQString(), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, title.ToQString(), message.ToQString(), QMessageBox::Ok,
+                    BoxOwner());
     box.exec();
 }
 
@@ -728,7 +755,7 @@ int TApplication::MessageBox(const String& text, const String& caption, int flag
     if (OnMessageBox) {
         return OnMessageBox(text, caption, flags);
     }
-    QMessageBox box(QMessageBox::NoIcon, caption.ToQString(), text.ToQString(), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, caption.ToQString(), text.ToQString(), QMessageBox::Ok, BoxOwner());
     box.exec();
     return IDOK;
 }

@@ -129,6 +129,11 @@ private:
     std::unique_ptr<FormWindow> window;
 };
 
+// The program's names on the desktop: the window class (the installed command's name) and the menu
+// entry's id, which also names its icon.
+inline constexpr char ProgramClass[] = "equation-trainer";
+inline constexpr char ProgramId[] = "io.github.equation_trainer";
+
 // The application object: owns the forms, runs the event loop, shows exceptions and messages.
 class TApplication : public TComponent {
 public:
@@ -167,6 +172,7 @@ public:
 private:
     friend class TForm;
     void FormCreated(TForm* form);
+    QWidget* BoxOwner() const;
 
     std::vector<String> arguments;
     std::unique_ptr<QApplication> qtApplication;

@@ -12,7 +12,7 @@ BUILD_PACKAGES="$BUILD_PACKAGES qt6-translations-l10n"
 BUILD_PACKAGES="$BUILD_PACKAGES qt6-wayland"
 
 # What the tests need besides the build: the real X server and its drivers, benchmarks, the fuzzer.
-TEST_PACKAGES="xvfb xauth xdotool imagemagick libbenchmark-dev clang libclang-rt-14-dev"
+TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev clang libclang-rt-14-dev"
 
 # The screen tests change the headless platform's screens at run time through its private interface.
 TEST_PACKAGES="$TEST_PACKAGES qt6-base-private-dev"

@@ -1,10 +1,14 @@
-// The built trainer started as a script or a desktop starts it, where no window can open: it must say
+// The built trainer started as a script or a desktop starts it. Where no window can open it must say
 // why in one Russian line (and at most one English line after it) and end with exit code 1, never
-// abort with a core dump. With TRAINER_REALWINDOW_TESTS an X server of 8 bits is tried as well.
+// abort with a core dump. With TRAINER_REALWINDOW_TESTS an X server of 8 bits is tried as well, and on
+// a real X server its windows carry the names and the icon a panel shows for the menu entry.
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QStringConverter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,6 +50,63 @@ QString StartServer(QProcess& server, const QString& screen) {
 #endif
 }
 
+#ifdef XPROP_PROGRAM
+QString Run(const QString& program, const QStringList& arguments, const QString& display) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The first picture of a window's _NET_WM_ICON of the given size, as 32-bit ARGB; null if none is.
+QImage WindowIcon(const QString& window, const QString& display, int size) {
+    const QString text =
+        Run(XPROP_PROGRAM, {"-id", window, "-notype", "-f", "_NET_WM_ICON", "32c", "=$0+\\n", "_NET_WM_ICON"},
+            display);
+    const QStringList numbers = text.section('=', 1).split(',', Qt::SkipEmptyParts);
+    qsizetype at = 0;
+    while (at + 2 <= numbers.size()) {
+        const int width = numbers[at].trimmed().toInt();
+        const int height = numbers[at + 1].trimmed().toInt();
+        at += 2;
+        if (width <= 0 || height <= 0 || at + qsizetype(width) * height > numbers.size()) {
+            return {};
+        }
+        if (width == size && height == size) {
+            QImage icon(width, height, QImage::Format_ARGB32);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    icon.setPixel(x, y, numbers[at++].trimmed().toUInt());
+                }
+            }
+            return icon;
+        }
+        at += qsizetype(width) * height;
+    }
+    return {};
+}
+
+int LargestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+#endif
+
 bool HasCyrillic(const QString& text) {
     for (const QChar c : text) {
         if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF) {
@@ -63,6 +124,8 @@ class StartupTest : public QObject {
 private slots:
     void refusesWhereNoWindowCanOpen_data();
     void refusesWhereNoWindowCanOpen();
+    void windowsCarryTheMenuEntrysNameAndIcon_data();
+    void windowsCarryTheMenuEntrysNameAndIcon();
 };
 
 void StartupTest::refusesWhereNoWindowCanOpen_data() {
@@ -144,6 +207,78 @@ void StartupTest::refusesWhereNoWindowCanOpen() {
         xServer.terminate();
         xServer.waitForFinished(5000);
     }
+}
+
+void StartupTest::windowsCarryTheMenuEntrysNameAndIcon_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("title"); // of the one window on screen
+    QTest::addColumn<bool>("dialog");
+
+    QTest::newRow("main window") << QStringList{} << QString("Решение линейных уравнений") << false;
+    // It comes up before the main window and is the only window on screen then.
+    QTest::newRow("help box") << QStringList{"/?"} << QString("Параметры командной строки") << true;
+}
+
+void StartupTest::windowsCarryTheMenuEntrysNameAndIcon() {
+#ifndef XPROP_PROGRAM
+    QSKIP("needs the real-window tests (TRAINER_REALWINDOW_TESTS)");
+#else
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, title);
+    QFETCH(bool, dialog);
+
+    const QSettings entry(DESKTOP_FILE, QSettings::IniFormat);
+    const QString wmClass = entry.value("Desktop Entry/StartupWMClass").toString();
+    QVERIFY2(!wmClass.isEmpty(), "the menu entry names no StartupWMClass");
+    QImage drawn(ICON_48);
+    QVERIFY(!drawn.isNull());
+    drawn = drawn.convertToFormat(QImage::Format_ARGB32);
+
+    QProcess xServer;
+    const QString display = StartServer(xServer, "1280x1024x24");
+    QVERIFY2(!display.isEmpty(), "the X server did not start");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    environment.insert("DISPLAY", display);
+    QProcess trainer;
+    trainer.setProcessEnvironment(environment);
+    trainer.start(TRAINER_BINARY, arguments);
+    QVERIFY(trainer.waitForStarted(10000));
+
+    // Panels find the program's windows by their class, as the menu entry names it.
+    QStringList windows;
+    QDeadlineTimer deadline(20000);
+    while (windows.isEmpty() && !deadline.hasExpired()) {
+        windows = Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--class", "^" + wmClass + "$"}, display)
+                      .split('\n', Qt::SkipEmptyParts);
+        QTest::qWait(100);
+    }
+    QCOMPARE(windows.size(), 1);
+    const QString window = windows[0];
+    QCOMPARE(Run(XDOTOOL_PROGRAM, {"getwindowname", window}, display).trimmed(), title);
+
+    const QString properties =
+        Run(XPROP_PROGRAM, {"-id", window, "-notype", "WM_CLASS", "WM_TRANSIENT_FOR", "_NET_WM_WINDOW_TYPE"},
+            display);
+    const QRegularExpressionMatch classes =
+        QRegularExpression("WM_CLASS = \"([^\"]*)\", \"([^\"]*)\"").match(properties);
+    QVERIFY2(classes.hasMatch(), qPrintable(properties));
+    QCOMPARE(classes.captured(2), wmClass);
+    // A box belongs to the program's main window: a dialog with no task of its own.
+    QCOMPARE(properties.contains("WM_TRANSIENT_FOR: window id"), dialog);
+    QCOMPARE(properties.contains("_NET_WM_WINDOW_TYPE_DIALOG"), dialog);
+
+    // The green leaf, exactly as drawn for the menu, not a generic picture the window manager makes.
+    const QImage shown = WindowIcon(window, display, 48);
+    QVERIFY2(!shown.isNull(), "no 48 x 48 _NET_WM_ICON");
+    QVERIFY(LargestDifference(shown, drawn) <= 2);
+
+    trainer.kill();
+    trainer.waitForFinished(5000);
+    xServer.terminate();
+    xServer.waitForFinished(5000);
+#endif
 }
 
 QTEST_GUILESS_MAIN(StartupTest)
