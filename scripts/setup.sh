@@ -21,7 +21,7 @@ TEST_PACKAGES="$TEST_PACKAGES qt6-base-private-dev"
 TEST_PACKAGES="$TEST_PACKAGES desktop-file-utils appstream dpkg-dev file lintian"
 
 # Window managers, panels, compositors and screens that change size.
-TEST_PACKAGES="$TEST_PACKAGES"
+TEST_PACKAGES="$TEST_PACKAGES openbox tint2 xfwm4 xfce4-panel dbus-daemon x11-utils weston qt6-wayland xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils"
 
 # Assistive technology over the real accessibility bus.
 TEST_PACKAGES="$TEST_PACKAGES"

@@ -49,7 +49,6 @@ constexpr QRgb workGreen = 0x99DD66;
 constexpr QRgb paleGround = 0xEEFFCC;
 constexpr QRgb frameGreen = 0x669944;
 constexpr QRgb white = 0xFFFFFF;
-constexpr QRgb activeInk = 0x003300;
 constexpr QRgb answeredInk = 0x587942;
 constexpr QRgb rightInk = 0x008000;
 constexpr QRgb wrongInk = 0xD03333;
@@ -171,16 +170,10 @@ inline void CheckSeparatorAbove(const QImage& shot, QPoint card, bool wanted) {
     }
 }
 
-// Starts an X server given "-displayfd 1" among its arguments and sets display to the number it
-// reports once it accepts connections: the server takes the first free number itself, so parallel
-// runs cannot collide on one.
-inline void StartDisplayServer(QProcess& server, const QString& program, const QStringList& arguments,
-                               QString& display, int timeoutMs = 20000) {
-    server.setProgram(program);
-    server.setArguments(arguments);
-    server.setStandardErrorFile(QProcess::nullDevice());
-    server.start();
-    QVERIFY2(server.waitForStarted(5000), qPrintable(program + " did not start"));
+// Reads the display number an X server started with "-displayfd 1" writes on its standard output
+// once it accepts connections: the server takes the first free number itself, so parallel runs
+// cannot collide on one.
+inline void ReadDisplayNumber(QProcess& server, QString& display, int timeoutMs = 20000) {
     QByteArray number;
     QElapsedTimer clock;
     clock.start();
@@ -190,11 +183,22 @@ inline void StartDisplayServer(QProcess& server, const QString& program, const Q
     }
     bool isNumber = false;
     number.trimmed().toInt(&isNumber);
-    QVERIFY2(isNumber, qPrintable(program + " reported no display number"));
+    QVERIFY2(isNumber, qPrintable(server.program() + " reported no display number"));
     display = ":" + QString::fromLatin1(number.trimmed());
 }
 
-// The whole screen of the display, as ImageMagick's import sees it; null if it cannot be taken.
+inline void StartDisplayServer(QProcess& server, const QString& program, const QStringList& arguments,
+                               QString& display) {
+    server.setProgram(program);
+    server.setArguments(arguments);
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start();
+    QVERIFY2(server.waitForStarted(5000), qPrintable(program + " did not start"));
+    ReadDisplayNumber(server, display);
+}
+
+// The whole screen of the display, as ImageMagick's import sees it; null if it cannot be taken. The
+// test target defines IMPORT_PROGRAM.
 inline QImage Grab(const QString& display) {
     QProcess grab;
     grab.start(IMPORT_PROGRAM, {"-window", "root", "-display", display, "-depth", "8", "ppm:-"});

@@ -1,0 +1,851 @@
+// The built trainer on the desktop a classroom machine runs, chosen by TRAINER_DESKTOP:
+//   openbox  openbox with tint2 on Xvfb, both in their default configuration;
+//   xfce     xfwm4 with xfce4-panel on Xvfb, in their default configuration, on a session bus;
+//   weston   weston's desktop shell on its X11 backend, nested in Xvfb, with the trainer on Wayland;
+//   resize   Xorg with the dummy video driver, no window manager, the screen switched by xrandr.
+// xdotool types and clicks on the X server (weston takes its keyboard and pointer from there),
+// ImageMagick's import takes the screenshots, which show weston's output where weston runs.
+//
+// Every desktop gets a fresh home, runtime and session bus of its own in a temporary folder, and every
+// process the test starts is its own process group, killed with the test, also when a check fails.
+// The stages share one running trainer and run in order; a stage after a failed one is skipped.
+
+#include "RealWindow.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+using namespace realwindow;
+
+namespace {
+
+enum class Desktop { Openbox, Xfce, Weston, Resize };
+
+// A program the test started, in a process group of its own that dies with the test: a window
+// manager forks helpers, the session bus starts services, and none may outlive the run.
+struct Child {
+    QString name;
+    std::unique_ptr<QProcess> process;
+};
+
+// The numbers the dummy screen is switched through, starting and ending at the first.
+const QSize resizeSizes[] = {{1920, 1080}, {1280, 1024}, {1024, 768}, {1920, 1080}};
+
+const char* xorgConf = R"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "AutoAddGPU" "false"
+    Option "DontVTSwitch" "true"
+    Option "DontZap" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+    Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+    Modeline "1280x1024" 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync
+    Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "1920x1080" "1280x1024" "1024x768"
+        Virtual 1920 1080
+    EndSubSection
+EndSection
+Section "ServerLayout"
+    Identifier "layout"
+    Screen "screen"
+EndSection
+)";
+
+// Weston's on-screen keyboard comes up over the bottom of the screen whenever a text box has the
+// focus; it is a touch-screen aid, and a classroom machine with a keyboard does not run it.
+const char* westonIni = R"([core]
+idle-time=0
+
+[input-method]
+path=
+)";
+
+// How many pixels of the area are not its ground: text, and the caret if it is on.
+int InkIn(const QImage& shot, const QRect& area, QRgb ground) {
+    const QRect inside = area.intersected(shot.rect());
+    return inside.width() * inside.height() - CountNear(shot, inside, ground, jpeg);
+}
+
+// Where the settings dialog's ground is, above the status bar of the same colour: the rows and the
+// columns that hold a hundred pixels of it or more, which rounded corners still do.
+QRect FindDialog(const QImage& shot) {
+    const int bottom = shot.height() - 64;
+    std::vector<int> rows(static_cast<std::size_t>(std::max(bottom, 0)));
+    std::vector<int> columns(static_cast<std::size_t>(shot.width()));
+    for (int y = 0; y < bottom; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x) {
+            if (Distance(line[x], statusGround) <= exact) {
+                ++rows[static_cast<std::size_t>(y)];
+                ++columns[static_cast<std::size_t>(x)];
+            }
+        }
+    }
+    const auto span = [](const std::vector<int>& counts) {
+        const auto full = [](int count) {
+            return count >= 100;
+        };
+        const auto first = std::find_if(counts.begin(), counts.end(), full);
+        const auto last = std::find_if(counts.rbegin(), counts.rend(), full);
+        if (first == counts.end()) {
+            return std::pair{0, -1};
+        }
+        return std::pair{static_cast<int>(first - counts.begin()),
+                         static_cast<int>(counts.rend() - last) - 1};
+    };
+    const auto [top, lowest] = span(rows);
+    const auto [left, right] = span(columns);
+    if (top > lowest || left > right) {
+        return {};
+    }
+    return {QPoint(left, top), QPoint(right, lowest)};
+}
+
+} // namespace
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void coversScreen();
+    void keysAnswerFirstCard();
+    void followsScreen();
+    void dialogAboveWindow();
+    void crossGivesKeysBack();
+    void saveStartsNewTest();
+    void exitByCross();
+
+private:
+    QProcessEnvironment Environment() const;
+    enum class Output { ToLog, ToTest };
+    QProcess* Start(const QString& name, const QString& program, const QStringList& arguments,
+                    const QProcessEnvironment& environment, Output output = Output::ToLog);
+    void StopAll();
+    bool Run(const QString& program, const QStringList& arguments, QString* output = nullptr);
+
+    void StartServer();
+    void StartDesktop();
+    void WaitForWindowManager(const QString& panelClass);
+    void StartTrainer();
+
+    QImage Shot() { return Grab(display); }
+    bool Await(QImage& shot, const std::function<bool(const QImage&)>& ready, int timeoutMs);
+    void WaitFor(QImage& shot, const std::function<bool(const QImage&)>& ready, const QString& what,
+                 int timeoutMs = 10000);
+    void Xdo(const QStringList& arguments);
+    void MoveTo(QPoint at);
+    void Click(QPoint at);
+    void Park();
+    void TypeDigits(const QString& digits);
+
+    void CheckCoversScreen(const QImage& shot);
+    void CheckTestKept(const QImage& shot);
+    void CheckNewTestAtTop(const QImage& shot);
+    void AnswerByKeys();
+    void OpenDialog(QImage& behind, QImage& shot);
+    void CheckDialog(const QImage& shot, const QImage& behind);
+    void CheckNoTaskOfItsOwn();
+    void SwitchScreen(QSize size);
+
+    bool BeginStage();
+    void StagePassed() { sessionOk = true; }
+
+    Desktop desktop = Desktop::Openbox;
+    QString desktopName;
+    Screen screen;
+    QString display;
+    QString waylandSocket;
+    QString busAddress;
+    QTemporaryDir home;
+    std::vector<Child> children; // in the order started
+    QProcess* trainer = nullptr;
+    bool sessionOk = false;
+    QImage lastShot;
+
+    int testTotal = 0;
+    int cardsShown = 0;
+    int answered = 0; // also the index of the active card
+};
+
+QProcessEnvironment DesktopTest::Environment() const {
+    QProcessEnvironment environment;
+    for (const char* kept : {"PATH", "LANG", "LC_ALL", "TZ"}) {
+        if (qEnvironmentVariableIsSet(kept)) {
+            environment.insert(kept, qEnvironmentVariable(kept));
+        }
+    }
+    const QString root = home.path();
+    environment.insert("HOME", root);
+    environment.insert("XDG_CONFIG_HOME", root + "/.config");
+    environment.insert("XDG_CACHE_HOME", root + "/.cache");
+    environment.insert("XDG_DATA_HOME", root + "/.local/share");
+    environment.insert("XDG_RUNTIME_DIR", root + "/runtime");
+    environment.insert("DISPLAY", display);
+    // GTK's bridge would start an accessibility bus on the session bus: not part of these tests.
+    environment.insert("NO_AT_BRIDGE", "1");
+    if (!busAddress.isEmpty()) {
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    }
+    return environment;
+}
+
+// What the program writes goes to NAME.log in the home folder; with Output::ToTest its standard
+// output stays for the test to read.
+QProcess* DesktopTest::Start(const QString& name, const QString& program, const QStringList& arguments,
+                             const QProcessEnvironment& environment, Output output) {
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(home.path());
+    if (output == Output::ToLog) {
+        process->setStandardOutputFile(home.filePath(name + ".log"));
+        process->setProcessChannelMode(QProcess::MergedChannels);
+    } else {
+        process->setStandardErrorFile(home.filePath(name + ".log"));
+    }
+    process->setChildProcessModifier([] {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+    process->start();
+    QProcess* started = process.get();
+    children.push_back({name, std::move(process)});
+    if (!started->waitForStarted(5000)) {
+        QTest::qFail(qPrintable(program + " did not start"), __FILE__, __LINE__);
+        return nullptr;
+    }
+    return started;
+}
+
+// Last started, first stopped: the trainer before its desktop, the desktop before its server.
+void DesktopTest::StopAll() {
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        QProcess& process = *child->process;
+        const qint64 group = process.processId();
+        if (group > 0) {
+            ::kill(static_cast<pid_t>(-group), SIGTERM);
+        }
+        if (process.state() != QProcess::NotRunning && !process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+        if (group > 0) {
+            ::kill(static_cast<pid_t>(-group), SIGKILL); // what the leader left behind
+        }
+    }
+}
+
+// Runs a short tool on the display; true if it succeeded, and what it printed.
+bool DesktopTest::Run(const QString& program, const QStringList& arguments, QString* output) {
+    QProcess tool;
+    tool.setProcessEnvironment(Environment());
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished(1000);
+        return false;
+    }
+    if (output != nullptr) {
+        *output = QString::fromUtf8(tool.readAllStandardOutput());
+    }
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+void DesktopTest::StartServer() {
+    QProcess* server = nullptr;
+    if (desktop == Desktop::Resize) {
+        // Xorg runs as root here: a config, a log and a config folder of its own, no switch of the
+        // console's virtual terminal and no input devices, so it touches nothing of the machine.
+        QFile conf(home.filePath("xorg.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly) && conf.write(xorgConf) > 0);
+        conf.close();
+        QVERIFY(QDir(home.path()).mkpath("xorg.conf.d"));
+        screen = {resizeSizes[0].width(), resizeSizes[0].height()};
+        CHECKED(server = Start("Xorg", XORG_PROGRAM,
+                               {"-displayfd", "1", "-config", conf.fileName(), "-configdir",
+                                home.filePath("xorg.conf.d"), "-logfile", home.filePath("Xorg.log"),
+                                "-novtswitch", "-sharevts", "-nolisten", "tcp", "-noreset"},
+                               Environment(), Output::ToTest));
+    } else {
+        CHECKED(server = Start("Xvfb", XVFB_PROGRAM,
+                               {"-displayfd", "1", "-screen", "0",
+                                QString("%1x%2x24").arg(screen.width).arg(screen.height), "-dpi", "96",
+                                "-nolisten", "tcp"},
+                               Environment(), Output::ToTest));
+    }
+    CHECKED(ReadDisplayNumber(*server, display));
+    QString geometry;
+    QVERIFY(Run(XDOTOOL_PROGRAM, {"getdisplaygeometry"}, &geometry));
+    QCOMPARE(geometry.trimmed(), QString("%1 %2").arg(screen.width).arg(screen.height));
+}
+
+void DesktopTest::WaitForWindowManager(const QString& panelClass) {
+    // The window manager is up once it names the current desktop; the panel once it is mapped and
+    // has told the window manager what it reserves of the screen, so the work area has shrunk.
+    QElapsedTimer clock;
+    clock.start();
+    const QRegularExpression workArea("_NET_WORKAREA\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)");
+    for (;;) {
+        const bool manager = Run(XDOTOOL_PROGRAM, {"get_desktop"});
+        const bool panel = Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--class", panelClass});
+        QString root;
+        Run(XPROP_PROGRAM, {"-root", "_NET_WORKAREA"}, &root);
+        const QRegularExpressionMatch area = workArea.match(root);
+        const bool reserved = area.hasMatch() && area.captured(4).toInt() < screen.height;
+        if (manager && panel && reserved) {
+            return;
+        }
+        QVERIFY2(clock.elapsed() < 30000,
+                 qPrintable(QString("the desktop is not up after 30 s: window manager %1, panel %2, work "
+                                    "area %3")
+                                .arg(manager ? "up" : "missing", panel ? "mapped" : "missing",
+                                     area.hasMatch() ? area.captured(0) : "unset")));
+        QThread::msleep(100);
+    }
+}
+
+void DesktopTest::StartDesktop() {
+    QVERIFY(QDir(home.path()).mkpath("runtime"));
+    QVERIFY(QFile::setPermissions(home.filePath("runtime"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    switch (desktop) {
+    case Desktop::Openbox:
+        CHECKED(Start("openbox", OPENBOX_PROGRAM, {}, Environment()));
+        CHECKED(Start("tint2", TINT2_PROGRAM, {}, Environment()));
+        CHECKED(WaitForWindowManager("tint2"));
+        return;
+    case Desktop::Xfce: {
+        // xfwm4 and xfce4-panel keep their settings in xfconfd, which the session bus starts.
+        QProcess* bus = nullptr;
+        CHECKED(bus = Start("dbus-daemon", DBUS_DAEMON_PROGRAM,
+                            {"--session", "--nofork", "--nopidfile", "--print-address=1"}, Environment(),
+                            Output::ToTest));
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray address;
+        while (!address.contains('\n') && clock.elapsed() < 10000 && bus->state() == QProcess::Running) {
+            bus->waitForReadyRead(200);
+            address += bus->readAllStandardOutput();
+        }
+        busAddress = QString::fromLatin1(address.trimmed());
+        QVERIFY2(!busAddress.isEmpty(), "the session bus reported no address");
+        CHECKED(Start("xfwm4", XFWM4_PROGRAM, {}, Environment()));
+        CHECKED(Start("xfce4-panel", XFCE4_PANEL_PROGRAM, {}, Environment()));
+        CHECKED(WaitForWindowManager("xfce4-panel"));
+        return;
+    }
+    case Desktop::Weston: {
+        QFile ini(home.filePath("weston.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write(westonIni) > 0);
+        ini.close();
+        waylandSocket = "wayland-trainer";
+        CHECKED(Start("weston", WESTON_PROGRAM,
+                      {"--backend=x11-backend.so", QString("--width=%1").arg(screen.width),
+                       QString("--height=%1").arg(screen.height), "--use-pixman", "--socket=" + waylandSocket,
+                       "--config=" + ini.fileName()},
+                      Environment()));
+        // Up once the shell has drawn its background and, in another colour, the panel at the top.
+        QImage shot;
+        CHECKED(WaitFor(
+            shot,
+            [&](const QImage& s) {
+                const QRgb background = PixelAt(s, QPoint(screen.width / 2, screen.height / 2));
+                return QFile::exists(home.filePath("runtime/" + waylandSocket)) &&
+                       background != qRgb(0, 0, 0) &&
+                       Distance(PixelAt(s, QPoint(screen.width / 2, 12)), background) > 16;
+            },
+            "weston's shell", 30000));
+        return;
+    }
+    case Desktop::Resize:
+        return; // no window manager: the trainer alone on the screen
+    }
+}
+
+void DesktopTest::StartTrainer() {
+    QProcessEnvironment environment = Environment();
+    if (desktop == Desktop::Weston) {
+        environment.insert("QT_QPA_PLATFORM", "wayland");
+        environment.insert("WAYLAND_DISPLAY", waylandSocket);
+    } else {
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+    }
+    testTotal = 7;
+    CHECKED(trainer = Start("trainer", TRAINER_BINARY, {QString::number(testTotal), "3", "15"}, environment));
+    cardsShown = 1;
+    answered = 0;
+    // Shown once the first card's white ground is on the screen, wherever the window is.
+    QImage shot;
+    CHECKED(WaitFor(
+        shot, [&](const QImage& s) { return CountNear(s, s.rect(), white, exact) > 600 * 80; },
+        "the trainer's first card", 20000));
+}
+
+// Takes screenshots until one is ready; false if none was within the time.
+bool DesktopTest::Await(QImage& shot, const std::function<bool(const QImage&)>& ready, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        shot = Shot();
+        lastShot = shot;
+        if (!shot.isNull() && ready(shot)) {
+            return true;
+        }
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QThread::msleep(50);
+    }
+}
+
+void DesktopTest::WaitFor(QImage& shot, const std::function<bool(const QImage&)>& ready, const QString& what,
+                          int timeoutMs) {
+    QVERIFY2(Await(shot, ready, timeoutMs),
+             qPrintable(QString("timed out after %1 ms waiting for %2").arg(timeoutMs).arg(what)));
+}
+
+void DesktopTest::Xdo(const QStringList& arguments) {
+    QProcess xdo;
+    xdo.setProcessEnvironment(Environment());
+    xdo.start(XDOTOOL_PROGRAM, arguments);
+    QVERIFY2(xdo.waitForFinished(10000) && xdo.exitCode() == 0,
+             qPrintable("xdotool " + arguments.join(' ') + " failed: " + xdo.readAllStandardError()));
+}
+
+void DesktopTest::MoveTo(QPoint at) {
+    if (desktop == Desktop::Weston) {
+        // Weston's X11 backend moves its pointer by the distance the X pointer moved. Into the far
+        // corner and back to the origin puts both at the origin, whatever came before.
+        CHECKED(Xdo({"mousemove", QString::number(screen.width - 1), QString::number(screen.height - 1)}));
+        CHECKED(Xdo({"mousemove", "0", "0"}));
+    }
+    Xdo({"mousemove", QString::number(at.x()), QString::number(at.y())});
+}
+
+void DesktopTest::Click(QPoint at) {
+    CHECKED(MoveTo(at));
+    CHECKED(Xdo({"click", "1"}));
+    Park();
+}
+
+// The pointer rests on the empty ground of pnlRight below its buttons: weston draws it into the
+// screenshot, and over a button or a card it would change what they show.
+void DesktopTest::Park() {
+    MoveTo({screen.width - 120, screen.height - 110});
+}
+
+void DesktopTest::TypeDigits(const QString& digits) {
+    Xdo({"type", "--delay", "20", "--", digits});
+}
+
+// The window covers the screen: the header along the top, the status bar with its rule whole along
+// the bottom, pnlRight at the right edge, nothing of a panel or of the desktop anywhere on the edges.
+void DesktopTest::CheckCoversScreen(const QImage& shot) {
+    const int w = screen.width;
+    const int h = screen.height;
+    QCOMPARE(shot.size(), QSize(w, h));
+    const auto checkLine = [&](QPoint from, QPoint step, int count, QRgb colour, const char* what) {
+        for (int i = 0; i < count; ++i) {
+            const QPoint at = from + step * i;
+            VERIFY_PIXEL(shot, at, colour, exact, what);
+        }
+    };
+    const int crossLeft = screen.Cross().x() - 12;
+    CHECKED(checkLine({0, 0}, {1, 0}, crossLeft, paleGround, "header, top row"));
+    CHECKED(
+        checkLine({screen.Cross().x() + 12, 0}, {1, 0}, w - crossLeft - 24, paleGround, "header, top row"));
+    CHECKED(checkLine({0, 0}, {0, 1}, screen.RuleY(), paleGround, "left edge above the rule"));
+    CHECKED(checkLine({w - 1, 24}, {0, 1}, screen.RuleY() - 24, paleGround, "right edge above the rule"));
+    CHECKED(checkLine({0, screen.RuleY()}, {1, 0}, w, ruleColour, "rule above the status bar"));
+    CHECKED(checkLine({0, screen.StatusTop()}, {1, 0}, w, statusGround, "status bar, top row"));
+    CHECKED(checkLine({0, h - 1}, {1, 0}, w, statusGround, "status bar, bottom row"));
+    CHECKED(checkLine({0, screen.StatusTop()}, {0, 1}, 62, statusGround, "status bar, left end"));
+    CHECKED(checkLine({w - 1, screen.StatusTop()}, {0, 1}, 62, statusGround, "status bar, right end"));
+
+    QVERIFY2(CountNear(shot, QRect(screen.Cross() - QPoint(11, 11), QSize(22, 22)), crossGrey, jpeg) > 10,
+             "no grey cross at the header's right end");
+    QVERIFY2(CountNear(shot, screen.Clock(), statusInk, ink) > 20, "no clock in the status bar");
+    const QRect hourglass(w - 121 - 25, screen.StatusTop() + 11, 25, 40);
+    QVERIFY2(hourglass.width() * hourglass.height() - CountNear(shot, hourglass, statusGround, jpeg) > 200,
+             "no hourglass left of the clock");
+    for (const int top : {16, 168, 320}) {
+        const QRect button(screen.RightPanelLeft() + 25, 73 + top, 169, 129);
+        const int glyph = button.width() * button.height() - CountNear(shot, button, paleGround, exact);
+        QVERIFY2(glyph > button.width() * button.height() / 5,
+                 qPrintable(QString("no glyph in the button at (%1, %2)").arg(button.x()).arg(button.y())));
+    }
+    // The work region ends 144 pixels above the bottom, Panel2 beside it down to the same row.
+    VERIFY_PIXEL(shot, QPoint(400, h - 145), workGreen, exact, "work region, bottom row");
+    VERIFY_PIXEL(shot, QPoint(793, h - 145), frameGreen, exact, "Panel2, bottom row");
+    VERIFY_NOT_PIXEL(shot, QPoint(793, h - 136), frameGreen, jpeg, "down button below Panel2");
+}
+
+// The cards of the test so far: the answered ones in their answered look, the active one last; the
+// counts shown once a card has been answered.
+void DesktopTest::CheckTestKept(const QImage& shot) {
+    for (int card = 0; card < answered; ++card) {
+        CHECKED(CheckAnsweredCard(shot, screen.Card(card, cardsShown)));
+        QVERIFY2(ReadBadge(shot, screen.Card(card, cardsShown) + QPoint(300, 50)) != Verdict::None,
+                 qPrintable(QString("card %1 has lost its badge").arg(card)));
+    }
+    if (answered < cardsShown) {
+        CHECKED(CheckActiveCard(shot, screen.Card(answered, cardsShown)));
+    }
+    const bool counted = answered > 0;
+    QCOMPARE(CountNear(shot, screen.RightCount(), statusInk, ink) > 20, counted);
+    QCOMPARE(CountNear(shot, screen.WrongCount(), statusInk, ink) > 20, counted);
+}
+
+void DesktopTest::CheckNewTestAtTop(const QImage& shot) {
+    CHECKED(CheckActiveCard(shot, screen.Card(0, 1)));
+    const QPoint second = screen.Card(1, 1);
+    VERIFY_PIXEL(shot, second + QPoint(600, 70), workGreen, exact, "no second card");
+    VERIFY_PIXEL(shot, second + QPoint(350, 0), workGreen, exact, "no second card's frame");
+    QCOMPARE(CountNear(shot, screen.RightCount(), statusInk, ink), 0);
+    QCOMPARE(CountNear(shot, screen.WrongCount(), statusInk, ink), 0);
+    QCOMPARE(CountNear(shot, screen.Mark(), statusInk, ink), 0);
+}
+
+// Digits typed with no click land in the active card's box; Return answers the card, which takes its
+// answered look with the digits in it and a badge, and the next card takes the keys.
+void DesktopTest::AnswerByKeys() {
+    const int card = answered;
+    const QPoint active = screen.Card(card, cardsShown);
+    const int inkBefore = InkIn(Shot(), AnswerBox(active), paleGround);
+    CHECKED(TypeDigits("12"));
+    QImage shot;
+    CHECKED(WaitFor(
+        shot, [&](const QImage& s) { return InkIn(s, AnswerBox(active), paleGround) > inkBefore + 30; },
+        QString("the digits typed in card %1's box, at (%2, %3)").arg(card).arg(active.x()).arg(active.y())));
+    CHECKED(Xdo({"key", "Return"}));
+    ++answered;
+    if (cardsShown < testTotal) {
+        ++cardsShown;
+    }
+    const QPoint answeredCard = screen.Card(card, cardsShown);
+    CHECKED(WaitFor(
+        shot, [&](const QImage& s) { return ReadBadge(s, answeredCard + QPoint(300, 50)) != Verdict::None; },
+        QString("the badge of card %1 after Return").arg(card)));
+    QVERIFY2(ReadBadge(shot, answeredCard + QPoint(300, 50)) != Verdict::Unclear,
+             qPrintable(QString("card %1's badge shows green and red ink").arg(card)));
+    CHECKED(CheckAnsweredCard(shot, answeredCard));
+    QVERIFY2(InkIn(shot, AnswerBox(answeredCard), workGreen) > 30,
+             qPrintable(QString("card %1 does not show the answer typed").arg(card)));
+    CHECKED(CheckTestKept(shot));
+}
+
+void DesktopTest::OpenDialog(QImage& behind, QImage& shot) {
+    behind = Shot();
+    CHECKED(Click(screen.SettingsButton()));
+    CHECKED(WaitFor(
+        shot, [&](const QImage& s) { return FindDialog(s).width() > 200 && FindDialog(s).height() > 200; },
+        "the settings dialog"));
+}
+
+// Centred on the window, 259 x 236, rounded: the window shows beside it and in its corners. Above
+// the window and whole, and the window still covers the screen behind it.
+void DesktopTest::CheckDialog(const QImage& shot, const QImage& behind) {
+    const QPoint dialog = screen.Dialog();
+    const QRect found = FindDialog(shot);
+    QVERIFY2(found == QRect(dialog, QSize(259, 236)),
+             qPrintable(QString("the dialog covers %1 x %2 at (%3, %4); centred, 259 x 236 at (%5, %6)")
+                            .arg(found.width())
+                            .arg(found.height())
+                            .arg(found.x())
+                            .arg(found.y())
+                            .arg(dialog.x())
+                            .arg(dialog.y())));
+    for (const QPoint inside :
+         {QPoint(200, 75), QPoint(160, 150), QPoint(230, 190), QPoint(130, 3), QPoint(130, 232),
+          QPoint(3, 118), QPoint(255, 118), QPoint(20, 20), QPoint(20, 215), QPoint(238, 215)}) {
+        VERIFY_PIXEL(shot, dialog + inside, statusGround, exact, "dialog ground");
+    }
+    for (const QPoint outside : {QPoint(130, -3), QPoint(130, 238), QPoint(-3, 118), QPoint(261, 118),
+                                 QPoint(0, 0), QPoint(2, 2), QPoint(258, 0), QPoint(0, 235), QPoint(258, 235),
+                                 QPoint(256, 2), QPoint(2, 233), QPoint(256, 233)}) {
+        VERIFY_PIXEL(shot, dialog + outside, PixelAt(behind, dialog + outside), exact,
+                     "beside or in a rounded corner of the dialog, the window behind");
+    }
+    QVERIFY2(CountNear(shot, QRect(dialog + QPoint(24, 40), QSize(166, 19)), 0x000000, 80) > 30,
+             "no label in the dialog");
+    CHECKED(CheckCoversScreen(shot));
+}
+
+// On X11, a dialog with a task of its own shows twice in a task list: every window of the trainer
+// that the window manager lists is the main window, or belongs to it, or stays out of task lists.
+void DesktopTest::CheckNoTaskOfItsOwn() {
+    if (desktop == Desktop::Weston || desktop == Desktop::Resize) {
+        return; // no task list
+    }
+    const QString pid = QString::number(trainer->processId());
+    QString list;
+    QVERIFY(Run(XPROP_PROGRAM, {"-root", "_NET_CLIENT_LIST"}, &list));
+    const QRegularExpression window("0x[0-9a-f]+");
+    int mainWindows = 0;
+    for (auto match = window.globalMatch(list.section('#', 1)); match.hasNext();) {
+        const QString id = match.next().captured(0);
+        QString properties;
+        Run(XPROP_PROGRAM, {"-id", id, "_NET_WM_PID", "WM_TRANSIENT_FOR", "_NET_WM_STATE"}, &properties);
+        if (!properties.contains(QRegularExpression("_NET_WM_PID\\(CARDINAL\\) = " + pid + "\\b"))) {
+            continue;
+        }
+        const bool owned = properties.contains("window id #");
+        const bool skipped = properties.contains("_NET_WM_STATE_SKIP_TASKBAR");
+        if (!owned && !skipped) {
+            ++mainWindows;
+        }
+    }
+    QVERIFY2(
+        mainWindows == 1,
+        qPrintable(
+            QString("%1 windows of the trainer have a task of their own: %2").arg(mainWindows).arg(list)));
+}
+
+void DesktopTest::SwitchScreen(QSize size) {
+    QVERIFY2(Run(XRANDR_PROGRAM,
+                 {"--output", "DUMMY0", "--mode", QString("%1x%2").arg(size.width()).arg(size.height())}),
+             "xrandr could not switch the screen");
+    screen = {size.width(), size.height()};
+    // Laid out again once the status bar and the rule sit at the new bottom edge, the cross at the new
+    // right end and the active card where it was.
+    QImage shot;
+    Await(
+        shot,
+        [&](const QImage& s) {
+            const int h = screen.height;
+            return s.size() == size && Distance(PixelAt(s, QPoint(10, h - 1)), statusGround) <= exact &&
+                   Distance(PixelAt(s, QPoint(size.width() - 10, h - 1)), statusGround) <= exact &&
+                   Distance(PixelAt(s, QPoint(10, screen.RuleY())), ruleColour) <= exact &&
+                   CountNear(s, QRect(screen.Cross() - QPoint(11, 11), QSize(22, 22)), crossGrey, jpeg) >
+                       10 &&
+                   Distance(PixelAt(s, screen.Card(answered, cardsShown) + QPoint(600, 70)), white) <= exact;
+        },
+        10000);
+    CHECKED(CheckCoversScreen(shot));
+    CHECKED(CheckTestKept(shot));
+}
+
+bool DesktopTest::BeginStage() {
+    const bool ready = sessionOk;
+    sessionOk = false; // until the stage has passed
+    return ready;
+}
+
+void DesktopTest::initTestCase() {
+    desktopName = qEnvironmentVariable("TRAINER_DESKTOP", "openbox");
+    const QStringList names{"openbox", "xfce", "weston", "resize"};
+    QVERIFY2(names.contains(desktopName), "TRAINER_DESKTOP must be openbox, xfce, weston or resize");
+    desktop = static_cast<Desktop>(names.indexOf(desktopName));
+    QVERIFY(home.isValid());
+    screen = {1280, 1024};
+
+    QElapsedTimer startUp;
+    startUp.start();
+    CHECKED(StartServer());
+    CHECKED(StartDesktop());
+    CHECKED(Park());
+    CHECKED(StartTrainer());
+    qInfo("%s: the first card is on screen %lld ms after the server started", qPrintable(desktopName),
+          static_cast<long long>(startUp.elapsed()));
+    sessionOk = true;
+}
+
+void DesktopTest::cleanupTestCase() {
+    StopAll();
+    if (QTest::currentTestFailed() || !sessionOk) {
+        for (const Child& child : children) {
+            QFile log(home.filePath(child.name + ".log"));
+            if (log.open(QIODevice::ReadOnly)) {
+                const QByteArray text = log.readAll();
+                qInfo("%s wrote, at its end:\n%s", qPrintable(child.name), text.right(1500).constData());
+            }
+        }
+    }
+}
+
+// The screen a failed stage saw last, for whoever reads the failure; with TRAINER_DESKTOP_SCREENSHOTS
+// set to a folder, the screen every stage ended on.
+void DesktopTest::cleanup() {
+    const QString folder = qEnvironmentVariable("TRAINER_DESKTOP_SCREENSHOTS");
+    if (lastShot.isNull() || (!QTest::currentTestFailed() && folder.isEmpty())) {
+        return;
+    }
+    const QString file =
+        QDir(folder.isEmpty() ? "." : folder)
+            .filePath(QString("desktop-%1-%2.png")
+                          .arg(desktopName, QString::fromLatin1(QTest::currentTestFunction())));
+    if (lastShot.save(file, "PNG") && QTest::currentTestFailed()) {
+        qInfo("the last screenshot is in %s", qPrintable(QFileInfo(file).absoluteFilePath()));
+    }
+}
+
+void DesktopTest::coversScreen() {
+    if (!BeginStage()) {
+        QSKIP("an earlier stage failed, so the trainer is in an unknown state");
+    }
+    // The window manager may place the window after it has been drawn.
+    QImage shot;
+    Await(
+        shot,
+        [&](const QImage& s) {
+            return Distance(PixelAt(s, screen.Card(0, 1) + QPoint(600, 70)), white) <= exact &&
+                   Distance(PixelAt(s, QPoint(10, screen.height - 1)), statusGround) <= exact;
+        },
+        5000);
+    CHECKED(CheckCoversScreen(shot));
+    CHECKED(CheckTestKept(shot));
+    QCOMPARE(CountNear(shot, screen.Mark(), statusInk, ink), 0);
+    StagePassed();
+}
+
+void DesktopTest::keysAnswerFirstCard() {
+    if (!BeginStage()) {
+        QSKIP("an earlier stage failed, so the trainer is in an unknown state");
+    }
+    CHECKED(AnswerByKeys());
+    CHECKED(CheckCoversScreen(lastShot));
+    StagePassed();
+}
+
+void DesktopTest::followsScreen() {
+    if (desktop != Desktop::Resize) {
+        QSKIP("the screen changes size only under Xorg with the dummy driver");
+    }
+    if (!BeginStage()) {
+        QSKIP("an earlier stage failed, so the trainer is in an unknown state");
+    }
+    for (std::size_t i = 1; i < std::size(resizeSizes); ++i) {
+        CHECKED(SwitchScreen(resizeSizes[i]));
+        CHECKED(Park());
+        CHECKED(AnswerByKeys());
+    }
+    StagePassed();
+}
+
+void DesktopTest::dialogAboveWindow() {
+    if (!BeginStage()) {
+        QSKIP("an earlier stage failed, so the trainer is in an unknown state");
+    }
+    QImage behind;
+    QImage shot;
+    CHECKED(OpenDialog(behind, shot));
+    CHECKED(CheckDialog(shot, behind));
+    CHECKED(CheckNoTaskOfItsOwn());
+    // A click on the blocked window, or through a rounded corner onto it, leaves the dialog where it
+    // is, above the window. Nothing is to happen, so there is nothing to wait for but a while.
+    for (const QPoint click :
+         {QPoint(screen.RightPanelLeft() - 100, screen.height / 2), screen.Dialog() + QPoint(2, 2)}) {
+        CHECKED(Click(click));
+        QThread::msleep(1000);
+        shot = Shot();
+        lastShot = shot;
+        CHECKED(CheckDialog(shot, behind));
+    }
+    StagePassed();
+}
+
+void DesktopTest::crossGivesKeysBack() {
+    if (!BeginStage()) {
+        QSKIP("an earlier stage failed, so the trainer is in an unknown state");
+    }
+    const QPoint dialog = screen.Dialog();
+    CHECKED(Click(dialog + QPoint(224 + 11, 16 + 11)));
+    QImage shot;
+    CHECKED(WaitFor(
+        shot,
+        [&](const QImage& s) {
+            return Distance(PixelAt(s, dialog + QPoint(200, 75)), statusGround) > exact &&
+                   Distance(PixelAt(s, dialog + QPoint(130, 118)), statusGround) > exact;
+        },
+        "the dialog gone after its cross"));
+    CHECKED(CheckCoversScreen(shot));
+    CHECKED(CheckTestKept(shot));
+    CHECKED(AnswerByKeys());
+    StagePassed();
+}
+
+void DesktopTest::saveStartsNewTest() {
+    if (!BeginStage()) {
+        QSKIP("an earlier stage failed, so the trainer is in an unknown state");
+    }
+    QImage behind;
+    QImage shot;
+    CHECKED(OpenDialog(behind, shot));
+    // The dialog opens with the keys in its first box: three tasks, typed with no click.
+    CHECKED(Xdo({"key", "ctrl+a"}));
+    CHECKED(TypeDigits("3"));
+    CHECKED(Click(screen.Dialog() + QPoint(72 + 60, 200 + 11)));
+    testTotal = 3;
+    cardsShown = 1;
+    answered = 0;
+    CHECKED(WaitFor(
+        shot,
+        [&](const QImage& s) {
+            return Distance(PixelAt(s, screen.Dialog() + QPoint(200, 75)), statusGround) > exact &&
+                   Distance(PixelAt(s, screen.Card(0, 1) + QPoint(600, 70)), white) <= exact &&
+                   Distance(PixelAt(s, screen.Card(1, 1) + QPoint(600, 70)), workGreen) <= exact;
+        },
+        "a new test after Save, the dialog gone"));
+    CHECKED(CheckNewTestAtTop(shot));
+    CHECKED(CheckCoversScreen(shot));
+    CHECKED(AnswerByKeys());
+    CHECKED(AnswerByKeys());
+    QCOMPARE(CountNear(lastShot, screen.Mark(), statusInk, ink), 0);
+    CHECKED(AnswerByKeys());
+    QVERIFY2(CountNear(lastShot, screen.Mark(), statusInk, ink) > 20,
+             "no mark after the third card: the 3 typed into the dialog did not reach its first box");
+    StagePassed();
+}
+
+void DesktopTest::exitByCross() {
+    if (!BeginStage()) {
+        QSKIP("an earlier stage failed, so the trainer is in an unknown state");
+    }
+    CHECKED(Click(screen.Cross()));
+    QVERIFY2(trainer->waitForFinished(5000), "the trainer is still running after a click on the cross");
+    QCOMPARE(trainer->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(trainer->exitCode(), 0);
+    StagePassed();
+}
+
+QTEST_GUILESS_MAIN(DesktopTest)
+#include "tst_desktops.moc"
