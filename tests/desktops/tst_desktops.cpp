@@ -144,6 +144,7 @@ class DesktopTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init() { lastShot = {}; }
     void cleanup();
     void coversScreen();
     void keysAnswerFirstCard();
@@ -468,9 +469,21 @@ void DesktopTest::Click(QPoint at) {
 }
 
 // The pointer rests on the empty ground of pnlRight below its buttons: weston draws it into the
-// screenshot, and over a button or a card it would change what they show.
+// screenshot, and over a button or a card it would change what they show. Weston draws it there a
+// frame or so later; where the window does not cover the screen it may never show there, which
+// the checks that follow report.
 void DesktopTest::Park() {
-    MoveTo({screen.width - 120, screen.height - 110});
+    const QPoint rest(screen.width - 120, screen.height - 110);
+    CHECKED(MoveTo(rest));
+    if (desktop == Desktop::Weston) {
+        QImage shot;
+        Await(
+            shot,
+            [&](const QImage& s) {
+                return CountNear(s, QRect(rest - QPoint(2, 2), QSize(16, 22)), 0x000000, 40) >= 8;
+            },
+            3000);
+    }
 }
 
 void DesktopTest::TypeDigits(const QString& digits) {
