@@ -532,12 +532,15 @@ void TWinControl::AlignControls() {
         const QRect& origin = control->anchorBounds;
         const QSize& was = control->anchorParentSize;
         const TAnchors anchors = control->anchors;
-        auto axis = [](bool nearAnchor, bool farAnchor, int position, int size, int oldExtent, int newExtent,
-                       int& outPosition, int& outSize) {
+        const bool sizesItself = control->SizesItself();
+        auto axis = [sizesItself](bool nearAnchor, bool farAnchor, int position, int size, int oldExtent,
+                                  int newExtent, int& outPosition, int& outSize) {
             outPosition = position;
             outSize = size;
             if (nearAnchor && farAnchor) {
-                outSize = std::max(0, size + newExtent - oldExtent);
+                if (!sizesItself) {
+                    outSize = std::max(0, size + newExtent - oldExtent);
+                }
             } else if (farAnchor) {
                 outPosition = position + newExtent - oldExtent;
             } else if (!nearAnchor) {

@@ -107,6 +107,8 @@ public:
     void SetAccessibleDescription(const String& value);
 
     virtual bool IsWindowed() const { return false; }
+    // A control that takes the size of its content: anchors move it but never stretch or squeeze it.
+    virtual bool SizesItself() const { return false; }
     // Repaints the control's rectangle only.
     virtual void Invalidate();
 

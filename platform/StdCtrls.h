@@ -13,6 +13,9 @@ public:
 
     bool AutoSize() const { return autoSize; }
     void SetAutoSize(bool value);
+    // Anchored at both sides, an autosized label keeps its text's width: stretched to the parent's
+    // width and squeezed when the screen shrinks, it would end narrower than its text or empty.
+    bool SizesItself() const override { return autoSize; }
     bool Transparent() const { return transparent; }
     void SetTransparent(bool value);
     // The control the label names. Here only assistive technology uses it: the label is read as the

@@ -86,6 +86,7 @@ private slots:
 
     void alignAndAnchorsHoldOnResize_data();
     void alignAndAnchorsHoldOnResize();
+    void autoSizedLabelKeepsItsTextWidth();
     void flagSetsHoldOneKindOfFlag();
 
     void maximisedFormTakesTheScreen();
@@ -355,6 +356,39 @@ void TestLayerForms::alignAndAnchorsHoldOnResize() {
                           title->BoundsRect()};
     for (std::size_t i = 0; i < std::size(back); ++i) {
         QCOMPARE(back[i], designed[i]);
+    }
+}
+
+// The status bar's counts are anchored at both sides. A count written on a wide screen must still
+// show after the screen has shrunk by more than its width, and a fixed-size label still stretches.
+void TestLayerForms::autoSizedLabelKeepsItsTextWidth() {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(0, 0, 1077, 759);
+    TPanel* bottom = NewFlatPanel(form.get(), {0, 697, 1077, 62}, 0xDDDD80);
+    bottom->SetAlign(alBottom);
+    auto* count = new TLabel(bottom);
+    count->SetParent(bottom);
+    count->SetLeft(328);
+    count->SetTop(24);
+    count->SetCaption("Ошибок: 20");
+    count->SetAnchors(akLeft | akRight);
+    auto* fixed = new TLabel(bottom);
+    fixed->SetParent(bottom);
+    fixed->SetAutoSize(false);
+    fixed->SetBounds(592, 24, 110, 19);
+    fixed->SetAnchors(akLeft | akRight);
+
+    form->SetBounds(0, 0, 1920, 1080);
+    count->SetCaption("Ошибок: 1");
+    const QRect written = count->BoundsRect();
+    QVERIFY(written.width() > 0);
+    QCOMPARE(fixed->Width(), 110 + 1920 - 1077);
+
+    for (const QSize size : {QSize(1280, 1024), QSize(1024, 768), QSize(1920, 1080)}) {
+        form->SetBounds(0, 0, size.width(), size.height());
+        QCOMPARE(count->BoundsRect(), written);
+        QCOMPARE(fixed->Width(), 110 + size.width() - 1077);
     }
 }
 
