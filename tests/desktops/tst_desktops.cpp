@@ -2,7 +2,9 @@
 //   openbox  openbox with tint2 on Xvfb, both in their default configuration;
 //   xfce     xfwm4 with xfce4-panel on Xvfb, in their default configuration, on a session bus;
 //   weston   weston's desktop shell on its X11 backend, nested in Xvfb, with the trainer on Wayland;
-//   resize   Xorg with the dummy video driver, no window manager, the screen switched by xrandr.
+//   resize   Xorg with the dummy video driver, no window manager, the screen switched by xrandr;
+//   small    openbox with tint2 on a screen of TRAINER_DESKTOP_SCREEN (800x600, say) at
+//            TRAINER_DESKTOP_DPI (144 is a desktop set to 150 %), smaller than the design.
 // xdotool types and clicks on the X server (weston takes its keyboard and pointer from there),
 // ImageMagick's import takes the screenshots, which show weston's output where weston runs.
 //
@@ -37,7 +39,7 @@ using namespace realwindow;
 
 namespace {
 
-enum class Desktop { Openbox, Xfce, Weston, Resize };
+enum class Desktop { Openbox, Xfce, Weston, Resize, Small };
 
 // A program the test started, in a process group of its own that dies with the test: a window
 // manager forks helpers, the session bus starts services, and none may outlive the run.
@@ -95,6 +97,21 @@ idle-time=0
 path=
 )";
 
+// The view of a screenshot in design pixels: each design pixel takes the screen pixel under its centre,
+// so flat areas keep their exact colours whatever the scale.
+QImage DesignView(const QImage& raw, double factor, QSize design) {
+    QImage view(design, QImage::Format_RGB32);
+    for (int y = 0; y < design.height(); ++y) {
+        const int rawY = std::min(static_cast<int>((y + 0.5) * factor), raw.height() - 1);
+        const auto* from = reinterpret_cast<const QRgb*>(raw.constScanLine(rawY));
+        auto* to = reinterpret_cast<QRgb*>(view.scanLine(y));
+        for (int x = 0; x < design.width(); ++x) {
+            to[x] = from[std::min(static_cast<int>((x + 0.5) * factor), raw.width() - 1)];
+        }
+    }
+    return view;
+}
+
 // How many pixels of the area are not its ground: text, and the caret if it is on.
 int InkIn(const QImage& shot, const QRect& area, QRgb ground) {
     const QRect inside = area.intersected(shot.rect());
@@ -144,7 +161,10 @@ class DesktopTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void init() { lastShot = {}; }
+    void init() {
+        lastShot = {};
+        lastRaw = {};
+    }
     void cleanup();
     void coversScreen();
     void keysAnswerFirstCard();
@@ -167,7 +187,11 @@ private:
     void WaitForWindowManager(const QString& panelClass);
     void StartTrainer();
 
-    QImage Shot() { return Grab(display); }
+    QImage Shot();
+    QPoint Device(QPoint design) const;
+    bool Scaled() const { return factor != 1.0; }
+    bool LineOnScreen(const QRect& line, QRgb colour) const;
+    void CheckActive(const QImage& shot, QPoint card);
     bool Await(QImage& shot, const std::function<bool(const QImage&)>& ready, int timeoutMs);
     void WaitFor(QImage& shot, const std::function<bool(const QImage&)>& ready, const QString& what,
                  int timeoutMs = 10000);
@@ -191,7 +215,10 @@ private:
 
     Desktop desktop = Desktop::Openbox;
     QString desktopName;
-    Screen screen;
+    Screen screen;     // in design pixels
+    QSize pixels;      // of the screen
+    int dpi = 96;      // the desktop's font resolution: 144 is 150 %
+    double factor = 1; // screen pixels per design pixel
     QString display;
     QString waylandSocket;
     QString busAddress;
@@ -199,7 +226,8 @@ private:
     std::vector<Child> children; // in the order started
     QProcess* trainer = nullptr;
     bool sessionOk = false;
-    QImage lastShot;
+    QImage lastShot; // as the checks see it, in design pixels
+    QImage lastRaw;  // as the screen showed it
 
     int testTotal = 0;
     int cardsShown = 0;
@@ -300,7 +328,8 @@ void DesktopTest::StartServer() {
         QVERIFY(conf.open(QIODevice::WriteOnly) && conf.write(xorgConf) > 0);
         conf.close();
         QVERIFY(QDir(home.path()).mkpath("xorg.conf.d"));
-        screen = {resizeSizes[0].width(), resizeSizes[0].height()};
+        pixels = resizeSizes[0];
+        screen = {pixels.width(), pixels.height()};
         CHECKED(server = Start("Xorg", XORG_PROGRAM,
                                {"-displayfd", "1", "-config", conf.fileName(), "-configdir",
                                 home.filePath("xorg.conf.d"), "-logfile", home.filePath("Xorg.log"),
@@ -309,14 +338,22 @@ void DesktopTest::StartServer() {
     } else {
         CHECKED(server = Start("Xvfb", XVFB_PROGRAM,
                                {"-displayfd", "1", "-screen", "0",
-                                QString("%1x%2x24").arg(screen.width).arg(screen.height), "-dpi", "96",
-                                "-nolisten", "tcp"},
+                                QString("%1x%2x24").arg(pixels.width()).arg(pixels.height()), "-dpi",
+                                QString::number(dpi), "-nolisten", "tcp", "-noreset"},
                                Environment(), Output::ToTest));
     }
     CHECKED(ReadDisplayNumber(*server, display));
     QString geometry;
     QVERIFY(Run(XDOTOOL_PROGRAM, {"getdisplaygeometry"}, &geometry));
-    QCOMPARE(geometry.trimmed(), QString("%1 %2").arg(screen.width).arg(screen.height));
+    QCOMPARE(geometry.trimmed(), QString("%1 %2").arg(pixels.width()).arg(pixels.height()));
+    if (dpi != 96) {
+        // Where Qt, GTK and the panels read a desktop's scaling on X11.
+        QFile resources(home.filePath("Xresources"));
+        QVERIFY(resources.open(QIODevice::WriteOnly) &&
+                resources.write(QByteArray("Xft.dpi: ") + QByteArray::number(dpi) + "\n") > 0);
+        resources.close();
+        QVERIFY2(Run(XRDB_PROGRAM, {"-nocpp", "-merge", resources.fileName()}), "xrdb could not set Xft.dpi");
+    }
 }
 
 void DesktopTest::WaitForWindowManager(const QString& panelClass) {
@@ -331,7 +368,7 @@ void DesktopTest::WaitForWindowManager(const QString& panelClass) {
         QString root;
         Run(XPROP_PROGRAM, {"-root", "_NET_WORKAREA"}, &root);
         const QRegularExpressionMatch area = workArea.match(root);
-        const bool reserved = area.hasMatch() && area.captured(4).toInt() < screen.height;
+        const bool reserved = area.hasMatch() && area.captured(4).toInt() < pixels.height();
         if (manager && panel && reserved) {
             return;
         }
@@ -350,6 +387,7 @@ void DesktopTest::StartDesktop() {
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     switch (desktop) {
     case Desktop::Openbox:
+    case Desktop::Small:
         CHECKED(Start("openbox", OPENBOX_PROGRAM, {}, Environment()));
         CHECKED(Start("tint2", TINT2_PROGRAM, {}, Environment()));
         CHECKED(WaitForWindowManager("tint2"));
@@ -380,9 +418,9 @@ void DesktopTest::StartDesktop() {
         ini.close();
         waylandSocket = "wayland-trainer";
         CHECKED(Start("weston", WESTON_PROGRAM,
-                      {"--backend=x11-backend.so", QString("--width=%1").arg(screen.width),
-                       QString("--height=%1").arg(screen.height), "--use-pixman", "--socket=" + waylandSocket,
-                       "--config=" + ini.fileName()},
+                      {"--backend=x11-backend.so", QString("--width=%1").arg(pixels.width()),
+                       QString("--height=%1").arg(pixels.height()), "--use-pixman",
+                       "--socket=" + waylandSocket, "--config=" + ini.fileName()},
                       Environment()));
         // Up once the shell has drawn its background and, in another colour, the panel at the top.
         QImage shot;
@@ -421,6 +459,56 @@ void DesktopTest::StartTrainer() {
         "the trainer's first card", 20000));
 }
 
+QImage DesktopTest::Shot() {
+    lastRaw = Grab(display);
+    if (!Scaled() || lastRaw.isNull()) {
+        return lastRaw;
+    }
+    return DesignView(lastRaw, factor, QSize(screen.width, screen.height));
+}
+
+QPoint DesktopTest::Device(QPoint design) const {
+    return {static_cast<int>((design.x() + 0.5) * factor), static_cast<int>((design.y() + 0.5) * factor)};
+}
+
+// A line of one design pixel, on the last screenshot as the screen showed it: drawn at a scale, it
+// may fall on either screen row (or column) it touches and blend at its ends, so one row of the band
+// it touches, a row either side included, must hold it for nine tenths of its length.
+bool DesktopTest::LineOnScreen(const QRect& line, QRgb colour) const {
+    const bool across = line.height() == 1;
+    const int from = static_cast<int>((across ? line.top() : line.left()) * factor) - 1;
+    const int to = static_cast<int>((across ? line.top() + 1 : line.left() + 1) * factor) + 1;
+    const int start = static_cast<int>((across ? line.left() : line.top()) * factor);
+    const int length = static_cast<int>((across ? line.width() : line.height()) * factor);
+    for (int at = from; at <= to; ++at) {
+        const QRect band = across ? QRect(start, at, length, 1) : QRect(at, start, 1, length);
+        if (CountNear(lastRaw, band, colour, ink) * 10 >= length * 9) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DesktopTest::CheckActive(const QImage& shot, QPoint card) {
+    if (!Scaled()) {
+        CheckActiveCard(shot, card);
+        return;
+    }
+    VERIFY_PIXEL(shot, card + QPoint(600, 70), white, exact, "active card's ground");
+    VERIFY_PIXEL(shot, card + QPoint(250, 50), white, exact, "active card's ground");
+    VERIFY_PIXEL(shot, card + QPoint(4, 45), markerYellow, jpeg, "left marker");
+    VERIFY_PIXEL(shot, card + QPoint(705, 45), markerYellow, jpeg, "right marker");
+    QVERIFY2(LineOnScreen(QRect(card + QPoint(20, 0), QSize(669, 1)), frameGreen),
+             "active card's frame, top");
+    QVERIFY2(LineOnScreen(QRect(card + QPoint(20, 89), QSize(669, 1)), frameGreen),
+             "active card's frame, bottom");
+    QVERIFY2(LineOnScreen(QRect(card + QPoint(0, 20), QSize(1, 50)), frameGreen),
+             "active card's frame, left");
+    QVERIFY2(LineOnScreen(QRect(card + QPoint(708, 20), QSize(1, 50)), frameGreen),
+             "active card's frame, right");
+    QCOMPARE(ReadBadge(shot, card + QPoint(300, 50)), Verdict::None);
+}
+
 // Takes screenshots until one is ready; false if none was within the time.
 bool DesktopTest::Await(QImage& shot, const std::function<bool(const QImage&)>& ready, int timeoutMs) {
     QElapsedTimer clock;
@@ -456,10 +544,12 @@ void DesktopTest::MoveTo(QPoint at) {
     if (desktop == Desktop::Weston) {
         // Weston's X11 backend moves its pointer by the distance the X pointer moved. Into the far
         // corner and back to the origin puts both at the origin, whatever came before.
-        CHECKED(Xdo({"mousemove", QString::number(screen.width - 1), QString::number(screen.height - 1)}));
+        CHECKED(
+            Xdo({"mousemove", QString::number(pixels.width() - 1), QString::number(pixels.height() - 1)}));
         CHECKED(Xdo({"mousemove", "0", "0"}));
     }
-    Xdo({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    const QPoint device = Device(at);
+    Xdo({"mousemove", QString::number(device.x()), QString::number(device.y())});
 }
 
 void DesktopTest::Click(QPoint at) {
@@ -496,6 +586,7 @@ void DesktopTest::CheckCoversScreen(const QImage& shot) {
     const int w = screen.width;
     const int h = screen.height;
     QCOMPARE(shot.size(), QSize(w, h));
+    QCOMPARE(lastRaw.size(), pixels);
     const auto checkLine = [&](QPoint from, QPoint step, int count, QRgb colour, const char* what) {
         for (int i = 0; i < count; ++i) {
             const QPoint at = from + step * i;
@@ -506,10 +597,17 @@ void DesktopTest::CheckCoversScreen(const QImage& shot) {
     CHECKED(checkLine({0, 0}, {1, 0}, crossLeft, paleGround, "header, top row"));
     CHECKED(
         checkLine({screen.Cross().x() + 12, 0}, {1, 0}, w - crossLeft - 24, paleGround, "header, top row"));
-    CHECKED(checkLine({0, 0}, {0, 1}, screen.RuleY(), paleGround, "left edge above the rule"));
-    CHECKED(checkLine({w - 1, 24}, {0, 1}, screen.RuleY() - 24, paleGround, "right edge above the rule"));
-    CHECKED(checkLine({0, screen.RuleY()}, {1, 0}, w, ruleColour, "rule above the status bar"));
-    CHECKED(checkLine({0, screen.StatusTop()}, {1, 0}, w, statusGround, "status bar, top row"));
+    // Drawn at a scale, the rule may blend into the rows beside it.
+    const int beside = Scaled() ? 1 : 0;
+    CHECKED(checkLine({0, 0}, {0, 1}, screen.RuleY() - beside, paleGround, "left edge above the rule"));
+    CHECKED(checkLine({w - 1, 24}, {0, 1}, screen.RuleY() - 24 - beside, paleGround,
+                      "right edge above the rule"));
+    if (Scaled()) {
+        QVERIFY2(LineOnScreen(QRect(0, screen.RuleY(), w, 1), ruleColour), "rule above the status bar");
+    } else {
+        CHECKED(checkLine({0, screen.RuleY()}, {1, 0}, w, ruleColour, "rule above the status bar"));
+    }
+    CHECKED(checkLine({0, screen.StatusTop() + beside}, {1, 0}, w, statusGround, "status bar, top row"));
     CHECKED(checkLine({0, h - 1}, {1, 0}, w, statusGround, "status bar, bottom row"));
     CHECKED(checkLine({0, screen.StatusTop()}, {0, 1}, 62, statusGround, "status bar, left end"));
     CHECKED(checkLine({w - 1, screen.StatusTop()}, {0, 1}, 62, statusGround, "status bar, right end"));
@@ -527,9 +625,14 @@ void DesktopTest::CheckCoversScreen(const QImage& shot) {
                  qPrintable(QString("no glyph in the button at (%1, %2)").arg(button.x()).arg(button.y())));
     }
     // The work region ends 144 pixels above the bottom, Panel2 beside it down to the same row.
-    VERIFY_PIXEL(shot, QPoint(400, h - 145), workGreen, exact, "work region, bottom row");
-    VERIFY_PIXEL(shot, QPoint(793, h - 145), frameGreen, exact, "Panel2, bottom row");
+    VERIFY_PIXEL(shot, QPoint(400, h - 145 - beside), workGreen, exact, "work region, bottom row");
+    VERIFY_PIXEL(shot, QPoint(793, h - 145 - beside), frameGreen, exact, "Panel2, bottom row");
     VERIFY_NOT_PIXEL(shot, QPoint(793, h - 136), frameGreen, jpeg, "down button below Panel2");
+    // Between the work region and the buttons, the window's bare ground from the header to the rule:
+    // on a screen too narrow for the design the work region would lie over the buttons.
+    const int gap = (Screen::workLeft + 729 + screen.RightPanelLeft() + 25) / 2;
+    CHECKED(checkLine({gap, 73 + beside}, {0, 1}, screen.RuleY() - 73 - 2 * beside, paleGround,
+                      "between the work region and the buttons"));
 }
 
 // The cards of the test so far: the answered ones in their answered look, the active one last; the
@@ -541,7 +644,7 @@ void DesktopTest::CheckTestKept(const QImage& shot) {
                  qPrintable(QString("card %1 has lost its badge").arg(card)));
     }
     if (answered < cardsShown) {
-        CHECKED(CheckActiveCard(shot, screen.Card(answered, cardsShown)));
+        CHECKED(CheckActive(shot, screen.Card(answered, cardsShown)));
     }
     const bool counted = answered > 0;
     QCOMPARE(CountNear(shot, screen.RightCount(), statusInk, ink) > 20, counted);
@@ -549,7 +652,7 @@ void DesktopTest::CheckTestKept(const QImage& shot) {
 }
 
 void DesktopTest::CheckNewTestAtTop(const QImage& shot) {
-    CHECKED(CheckActiveCard(shot, screen.Card(0, 1)));
+    CHECKED(CheckActive(shot, screen.Card(0, 1)));
     const QPoint second = screen.Card(1, 1);
     VERIFY_PIXEL(shot, second + QPoint(600, 70), workGreen, exact, "no second card");
     VERIFY_PIXEL(shot, second + QPoint(350, 0), workGreen, exact, "no second card's frame");
@@ -599,7 +702,13 @@ void DesktopTest::OpenDialog(QImage& behind, QImage& shot) {
 void DesktopTest::CheckDialog(const QImage& shot, const QImage& behind) {
     const QPoint dialog = screen.Dialog();
     const QRect found = FindDialog(shot);
-    QVERIFY2(found == QRect(dialog, QSize(259, 236)),
+    const QRect wanted(dialog, QSize(259, 236));
+    // Drawn at a scale, each edge may land a pixel either way.
+    const int slack = Scaled() ? 1 : 0;
+    QVERIFY2(std::abs(found.left() - wanted.left()) <= slack &&
+                 std::abs(found.top() - wanted.top()) <= slack &&
+                 std::abs(found.right() - wanted.right()) <= slack &&
+                 std::abs(found.bottom() - wanted.bottom()) <= slack,
              qPrintable(QString("the dialog covers %1 x %2 at (%3, %4); centred, 259 x 236 at (%5, %6)")
                             .arg(found.width())
                             .arg(found.height())
@@ -657,6 +766,7 @@ void DesktopTest::SwitchScreen(QSize size) {
     QVERIFY2(Run(XRANDR_PROGRAM,
                  {"--output", "DUMMY0", "--mode", QString("%1x%2").arg(size.width()).arg(size.height())}),
              "xrandr could not switch the screen");
+    pixels = size;
     screen = {size.width(), size.height()};
     // Laid out again once the status bar and the rule sit at the new bottom edge, the cross at the new
     // right end and the active card where it was.
@@ -685,11 +795,28 @@ bool DesktopTest::BeginStage() {
 
 void DesktopTest::initTestCase() {
     desktopName = qEnvironmentVariable("TRAINER_DESKTOP", "openbox");
-    const QStringList names{"openbox", "xfce", "weston", "resize"};
-    QVERIFY2(names.contains(desktopName), "TRAINER_DESKTOP must be openbox, xfce, weston or resize");
+    const QStringList names{"openbox", "xfce", "weston", "resize", "small"};
+    QVERIFY2(names.contains(desktopName), "TRAINER_DESKTOP must be openbox, xfce, weston, resize or small");
     desktop = static_cast<Desktop>(names.indexOf(desktopName));
     QVERIFY(home.isValid());
-    screen = {1280, 1024};
+    pixels = {1280, 1024};
+    if (desktop == Desktop::Small) {
+        const QStringList size = qEnvironmentVariable("TRAINER_DESKTOP_SCREEN").split('x');
+        QVERIFY2(size.size() == 2, "TRAINER_DESKTOP_SCREEN must be WIDTHxHEIGHT");
+        pixels = {size[0].toInt(), size[1].toInt()};
+        dpi = qEnvironmentVariableIntValue("TRAINER_DESKTOP_DPI");
+        QVERIFY2(pixels.width() > 0 && pixels.height() > 0 && dpi >= 96, "a screen and its DPI, please");
+        desktopName = QString("%1x%2@%3").arg(pixels.width()).arg(pixels.height()).arg(dpi);
+    }
+    // Where the design cannot lie on the logical screen without overlap (narrower than 998 or lower
+    // than 585 logical pixels), the trainer lays it out at W/s x H/s design pixels and draws it at
+    // s = min(W/1077, H/759) to fill the screen; elsewhere it lays it out at the logical size.
+    const double logicalWidth = pixels.width() * 96.0 / dpi;
+    const double logicalHeight = pixels.height() * 96.0 / dpi;
+    const double scale =
+        logicalWidth < 998 || logicalHeight < 585 ? std::min(logicalWidth / 1077, logicalHeight / 759) : 1.0;
+    factor = scale * dpi / 96;
+    screen = {qRound(pixels.width() / factor), qRound(pixels.height() / factor)};
 
     QElapsedTimer startUp;
     startUp.start();
@@ -719,14 +846,14 @@ void DesktopTest::cleanupTestCase() {
 // set to a folder, the screen every stage ended on.
 void DesktopTest::cleanup() {
     const QString folder = qEnvironmentVariable("TRAINER_DESKTOP_SCREENSHOTS");
-    if (lastShot.isNull() || (!QTest::currentTestFailed() && folder.isEmpty())) {
+    if (lastRaw.isNull() || (!QTest::currentTestFailed() && folder.isEmpty())) {
         return;
     }
     const QString file =
         QDir(folder.isEmpty() ? "." : folder)
             .filePath(QString("desktop-%1-%2.png")
                           .arg(desktopName, QString::fromLatin1(QTest::currentTestFunction())));
-    if (lastShot.save(file, "PNG") && QTest::currentTestFailed()) {
+    if (lastRaw.save(file, "PNG") && QTest::currentTestFailed()) {
         qInfo("the last screenshot is in %s", qPrintable(QFileInfo(file).absoluteFilePath()));
     }
 }
@@ -846,6 +973,10 @@ void DesktopTest::saveStartsNewTest() {
     CHECKED(AnswerByKeys());
     QVERIFY2(CountNear(lastShot, screen.Mark(), statusInk, ink) > 20,
              "no mark after the third card: the 3 typed into the dialog did not reach its first box");
+    // The mark and the clock each keep to their place: bare ground between the mark and the hourglass.
+    const QRect between(QPoint(screen.Mark().left() + 130, screen.LabelTop()),
+                        QPoint(screen.width - 121 - 25 - 4, screen.LabelTop() + 18));
+    QVERIFY2(InkIn(lastShot, between, statusGround) == 0, "the mark runs into the clock");
     StagePassed();
 }
 
