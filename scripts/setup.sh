@@ -8,6 +8,9 @@ BUILD_PACKAGES="cmake make g++ qt6-base-dev libjpeg-dev fonts-dejavu-core fonts-
 # Qt's own texts in Russian, compiled into the program.
 BUILD_PACKAGES="$BUILD_PACKAGES qt6-translations-l10n"
 
+# Debian's hardening flags, which the build asks dpkg-buildflags for.
+BUILD_PACKAGES="$BUILD_PACKAGES dpkg-dev"
+
 # On a Wayland desktop the trainer runs natively through Qt's Wayland platform plugin.
 BUILD_PACKAGES="$BUILD_PACKAGES qt6-wayland"
 
