@@ -1,8 +1,10 @@
 # Builds the Debian package into a fresh folder and checks what it holds: the binary, the menu entry,
-# the metadata and every icon, the control fields, and dependencies found from the binary's libraries.
-# The unpacked tree must pass the validators as installed, where the metadata meets its desktop file.
+# the metadata and every icon, the documents, the control fields, and dependencies found from the
+# binary's libraries. The unpacked tree must pass the validators as installed, where the metadata meets
+# its desktop file, and lintian must find nothing to say, down to its pedantic tags.
 # Run by CTest: cmake -D CPACK_COMMAND=... -D CPACK_CONFIG=... -D DPKG_DEB=... -D DESKTOP_FILE_VALIDATE=...
-#                     -D APPSTREAMCLI=... -D APP_ID=... -D ICON_SIZES=48x48,... -P CheckPackage.cmake
+#                     -D APPSTREAMCLI=... -D LINTIAN=... -D GZIP=... -D APP_ID=... -D ICON_SIZES=48x48,...
+#                     -P CheckPackage.cmake
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -42,6 +44,19 @@ execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} ${work}/root/usr/share/applicat
                 RESULT_VARIABLE desktop_status OUTPUT_VARIABLE desktop_output ERROR_VARIABLE desktop_output)
 execute_process(COMMAND ${APPSTREAMCLI} validate-tree --no-net ${work}/root
                 RESULT_VARIABLE tree_status OUTPUT_VARIABLE tree_output ERROR_VARIABLE tree_output)
+# A failing level must be named one by one: lintian's "warning" does not take in "error".
+execute_process(COMMAND ${LINTIAN} --pedantic -I --fail-on error,warning,info,pedantic ${packages}
+                RESULT_VARIABLE lintian_status OUTPUT_VARIABLE lintian_output ERROR_VARIABLE lintian_errors)
+execute_process(COMMAND ${GZIP} -dc ${work}/root/usr/share/doc/equation-trainer/changelog.gz
+                RESULT_VARIABLE changelog_status OUTPUT_VARIABLE changelog)
+set(desktop_entry "")
+set(metainfo "")
+if(EXISTS ${work}/root/usr/share/applications/${APP_ID}.desktop)
+    file(READ ${work}/root/usr/share/applications/${APP_ID}.desktop desktop_entry)
+endif()
+if(EXISTS ${work}/root/usr/share/metainfo/${APP_ID}.metainfo.xml)
+    file(READ ${work}/root/usr/share/metainfo/${APP_ID}.metainfo.xml metainfo)
+endif()
 file(REMOVE_RECURSE ${work})
 
 expect("${info}" "\n Package: equation-trainer\n" "its name")
@@ -63,11 +78,36 @@ foreach(size IN LISTS sizes)
     expect("${contents}" " \\./usr/share/icons/hicolor/${size}/apps/${APP_ID}\\.png\n" "the ${size} icon")
 endforeach()
 expect("${contents}" " \\./usr/share/icons/hicolor/scalable/apps/${APP_ID}\\.svg\n" "the scalable icon")
+expect("${contents}" " \\./usr/share/man/man1/equation-trainer\\.1\\.gz\n" "the English manual page")
+expect("${contents}" " \\./usr/share/man/ru/man1/equation-trainer\\.1\\.gz\n" "the Russian manual page")
+
+# The newest entry of the history is the package's version.
+string(REGEX MATCH "\n Version: ([^\n]+)" version_line "${info}")
+set(version "${CMAKE_MATCH_1}")
+if(NOT changelog_status EQUAL 0 OR NOT changelog MATCHES "^equation-trainer \\(([^)]+)\\) ")
+    message(FATAL_ERROR "the package's changelog does not begin with an entry:\n${changelog}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL version)
+    message(FATAL_ERROR "the changelog's newest version is ${CMAKE_MATCH_1}, the package's ${version}")
+endif()
+
+# A menu and a software centre show the trainer by the same name where they have no translation.
+string(REGEX MATCH "\nName=([^\n]*)" entry_name "${desktop_entry}")
+set(entry_name "${CMAKE_MATCH_1}")
+string(REGEX MATCH "<name>([^<]*)</name>" metainfo_name "${metainfo}")
+set(metainfo_name "${CMAKE_MATCH_1}")
+if(entry_name STREQUAL "" OR NOT entry_name STREQUAL metainfo_name)
+    message(FATAL_ERROR "default names differ: desktop entry \"${entry_name}\", metadata \"${metainfo_name}\"")
+endif()
 
 if(NOT desktop_status EQUAL 0 OR desktop_output MATCHES "warning:|error:")
     message(FATAL_ERROR "the installed desktop entry is not valid:\n${desktop_output}")
 endif()
 if(NOT tree_status EQUAL 0)
     message(FATAL_ERROR "the installed tree is not valid AppStream:\n${tree_output}")
+endif()
+if(NOT lintian_status EQUAL 0 OR NOT lintian_output STREQUAL "")
+    message(FATAL_ERROR "lintian finds fault with the package (status ${lintian_status}):\n"
+                        "${lintian_output}${lintian_errors}")
 endif()
 message(STATUS "${packages}:${depends}")
