@@ -167,6 +167,7 @@ private slots:
     }
     void cleanup();
     void coversScreen();
+    void namedAsTheMenuEntry();
     void keysAnswerFirstCard();
     void followsScreen();
     void dialogAboveWindow();
@@ -445,6 +446,8 @@ void DesktopTest::StartTrainer() {
     if (desktop == Desktop::Weston) {
         environment.insert("QT_QPA_PLATFORM", "wayland");
         environment.insert("WAYLAND_DISPLAY", waylandSocket);
+        // The requests the trainer sends to the compositor go to its log, the app id among them.
+        environment.insert("WAYLAND_DEBUG", "client");
     } else {
         environment.insert("QT_QPA_PLATFORM", "xcb");
     }
@@ -874,6 +877,59 @@ void DesktopTest::coversScreen() {
     CHECKED(CheckCoversScreen(shot));
     CHECKED(CheckTestKept(shot));
     QCOMPARE(CountNear(shot, screen.Mark(), statusInk, ink), 0);
+    StagePassed();
+}
+
+// Panels match a window with its menu entry by the window class and StartupWMClass on X11, by the app
+// id and the entry's file name on Wayland; the icon a task list shows is the window's own on X11.
+void DesktopTest::namedAsTheMenuEntry() {
+    if (!BeginStage()) {
+        QSKIP("an earlier stage failed, so the trainer is in an unknown state");
+    }
+    QFile entry(DESKTOP_FILE);
+    QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QRegularExpressionMatch wmClass =
+        QRegularExpression("^StartupWMClass=(.+)$", QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(entry.readAll()));
+    QVERIFY2(wmClass.hasMatch(), "the menu entry names no StartupWMClass");
+    if (desktop == Desktop::Weston) {
+        const QString appId = QFileInfo(DESKTOP_FILE).completeBaseName();
+        QFile log(home.filePath("trainer.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString requests = QString::fromUtf8(log.readAll());
+        const QRegularExpression setAppId("xdg_toplevel@\\d+\\.set_app_id\\(\"([^\"]*)\"\\)");
+        QStringList sent;
+        for (auto match = setAppId.globalMatch(requests); match.hasNext();) {
+            sent << match.next().captured(1);
+        }
+        QVERIFY2(!sent.isEmpty(), "the trainer set no app id on its window");
+        for (const QString& id : sent) {
+            QCOMPARE(id, appId);
+        }
+        StagePassed();
+        return;
+    }
+    QString found;
+    QVERIFY(Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--class", "^" + wmClass.captured(1) + "$"},
+                &found));
+    const QStringList windows = found.split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(windows.size() == 1, qPrintable("windows of the menu entry's class: " + windows.join(' ')));
+    QString properties;
+    QVERIFY(Run(XPROP_PROGRAM, {"-id", windows[0], "-notype", "WM_CLASS", "_NET_WM_PID"}, &properties));
+    QVERIFY2(properties.contains(QString("_NET_WM_PID = %1\n").arg(trainer->processId())),
+             qPrintable("not the trainer's window: " + properties));
+    const QRegularExpression classes("WM_CLASS = \"[^\"]*\", \"" +
+                                     QRegularExpression::escape(wmClass.captured(1)) + "\"\n");
+    QVERIFY2(classes.match(properties).hasMatch(), qPrintable(properties));
+    // The first picture's width and height only: at least a panel's 16 x 16.
+    QString icon;
+    QVERIFY(Run(XPROP_PROGRAM,
+                {"-id", windows[0], "-notype", "-len", "16", "-f", "_NET_WM_ICON", "32c", " = $0+\\n",
+                 "_NET_WM_ICON"},
+                &icon));
+    const QRegularExpressionMatch size = QRegularExpression("_NET_WM_ICON = (\\d+), (\\d+)").match(icon);
+    QVERIFY2(size.hasMatch() && size.captured(1).toInt() >= 16 && size.captured(2).toInt() >= 16,
+             qPrintable("no icon on the window: " + icon));
     StagePassed();
 }
 
