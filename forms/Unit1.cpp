@@ -75,6 +75,9 @@ TfrmMain::TfrmMain(TComponent* owner)
     SetCaption("Решение линейных уравнений");
     SetClientWidth(1077);
     SetClientHeight(759);
+    // Narrower than this, the command panel comes over the scroll column; lower, the exit button
+    // reaches into the status bar. A smaller screen shows the design scaled down.
+    SetSmallestClient(998, 585);
     SetColor(Palette::paleGround);
     Font()->SetName("MS Sans Serif");
     Font()->SetHeight(-11);

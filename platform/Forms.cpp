@@ -18,8 +18,12 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <private/qhighdpiscaling_p.h>
+#include <qpa/qplatformscreen.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 TApplication* Application = nullptr;
@@ -320,10 +324,19 @@ void TForm::SetBorderStyle(TFormBorderStyle value) {
 }
 
 void TForm::SetWindowState(TWindowState value) {
+    if (value == wsMaximized && windowState != wsMaximized) {
+        designedWidth = Width();
+        designedHeight = Height();
+    }
     windowState = value;
     if (Widget()->isVisible()) {
         PlaceBeforeShow();
     }
+}
+
+void TForm::SetSmallestClient(int width, int height) {
+    smallestWidth = width;
+    smallestHeight = height;
 }
 
 void TForm::SetPosition(TPosition value) {
@@ -363,6 +376,7 @@ void TForm::PlaceInsideMainForm() {
 void TForm::PlaceBeforeShow() {
     QScreen* screen = Widget()->screen();
     if (windowState == wsMaximized && screen) {
+        FitScreenToDesign(screen);
         // The full-screen state keeps the window over panels and docks wherever a window manager or
         // compositor acts on it; the geometry covers the screen where none does.
         SetBounds(screen->geometry().x(), screen->geometry().y(), screen->geometry().width(),
@@ -440,9 +454,53 @@ void TForm::FollowScreen(QScreen* screen) {
     if (!screen) {
         return;
     }
+    FitScreenToDesign(screen);
     const QRect area = screen->geometry();
     if (BoundsRect() != area) {
         SetBounds(area.x(), area.y(), area.width(), area.height());
+    }
+}
+
+namespace {
+
+// Qt's scale of each screen, by name, before a form changed it: what the screen goes back to once it
+// is large enough again.
+std::map<QString, qreal>& NaturalScales() {
+    static std::map<QString, qreal> scales;
+    return scales;
+}
+
+// Sets the screen's whole scale, the factor between its logical and its device pixels. Qt multiplies
+// the factor given for a screen with the process-wide one (QT_SCALE_FACTOR); a factor of 1 shows
+// that one.
+void SetScreenScale(QScreen* screen, qreal scale) {
+    QHighDpiScaling::setScreenFactor(screen, 1.0);
+    const qreal processWide = QHighDpiScaling::factor(screen);
+    QHighDpiScaling::setScreenFactor(screen, scale / processWide);
+}
+
+} // namespace
+
+// Qt then does the rest: the screen's logical size becomes the designed size (or more, in one
+// direction), painting goes to device pixels at that scale, so text and lines stay crisp, and
+// mouse positions, the cursor and accessible extents are mapped with the same factor.
+void TForm::FitScreenToDesign(QScreen* screen) {
+    if (!screen || !screen->handle() || smallestWidth <= 0 || smallestHeight <= 0 || designedWidth <= 0 ||
+        designedHeight <= 0) {
+        return;
+    }
+    const qreal natural =
+        NaturalScales().try_emplace(screen->name(), QHighDpiScaling::factor(screen)).first->second;
+    const QSizeF size = QSizeF(screen->handle()->geometry().size()) / natural;
+    qreal scale = natural;
+    if (size.width() < smallestWidth || size.height() < smallestHeight) {
+        scale *= std::min(size.width() / designedWidth, size.height() / designedHeight);
+        // Qt's painter draws no finer than one device pixel per logical pixel: a screen with fewer
+        // device pixels than the design (800 x 600 at 96 dpi) keeps that one pixel each.
+        scale = std::max(scale, 1 / screen->handle()->devicePixelRatio());
+    }
+    if (!qFuzzyCompare(QHighDpiScaling::factor(screen), scale)) {
+        SetScreenScale(screen, scale);
     }
 }
 

@@ -92,6 +92,10 @@ public:
     void SetPosition(TPosition value);
     void SetClientWidth(int value) { SetWidth(value); }
     void SetClientHeight(int value) { SetHeight(value); }
+    // The smallest client area a maximised form's anchors lay out without overlap. On a screen
+    // smaller than that the screen is scaled by min(width / designed width, height / designed height),
+    // so that the form is laid out in its designed pixels and still fills the screen.
+    void SetSmallestClient(int width, int height);
 
     void SetVisible(bool value) override;
     void Close();
@@ -119,11 +123,16 @@ private:
     void PlaceInsideMainForm();
     void WatchScreens();
     void FollowScreen(QScreen* screen);
+    void FitScreenToDesign(QScreen* screen);
 
     TFormBorderStyle borderStyle = bsSizeable;
     TWindowState windowState = wsNormal;
     TPosition position = poDesigned;
     bool placed = false;
+    int designedWidth = 0; // the client size before the form was maximised
+    int designedHeight = 0;
+    int smallestWidth = 0;
+    int smallestHeight = 0;
     TModalResult modalResult = mrNone;
     QEventLoop* modalLoop = nullptr;
     std::unique_ptr<FormWindow> window;

@@ -11,14 +11,14 @@ BUILD_PACKAGES="$BUILD_PACKAGES qt6-translations-l10n"
 # Debian's hardening flags, which the build asks dpkg-buildflags for.
 BUILD_PACKAGES="$BUILD_PACKAGES dpkg-dev"
 
+# Qt's private screen scale, with which a screen smaller than the design shows it scaled down.
+BUILD_PACKAGES="$BUILD_PACKAGES qt6-base-private-dev"
+
 # On a Wayland desktop the trainer runs natively through Qt's Wayland platform plugin.
 BUILD_PACKAGES="$BUILD_PACKAGES qt6-wayland"
 
 # What the tests need besides the build: the real X server and its drivers, benchmarks, the fuzzer.
 TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev clang libclang-rt-14-dev"
-
-# The screen tests change the headless platform's screens at run time through its private interface.
-TEST_PACKAGES="$TEST_PACKAGES qt6-base-private-dev"
 
 # The package and its desktop files, as a distribution checks them.
 TEST_PACKAGES="$TEST_PACKAGES desktop-file-utils appstream dpkg-dev file lintian"

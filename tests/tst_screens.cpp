@@ -11,7 +11,9 @@
 
 namespace {
 
-QJsonObject Screen(const QString& name, QRect geometry) {
+// A screen as its platform reports it: the geometry in the platform's own pixels and how many device
+// pixels each of them has (as a Wayland compositor or a scaled desktop reports a scaled screen).
+QJsonObject Screen(const QString& name, QRect geometry, double ratio = 1.0) {
     return QJsonObject{{"name", name},
                        {"x", geometry.x()},
                        {"y", geometry.y()},
@@ -19,7 +21,7 @@ QJsonObject Screen(const QString& name, QRect geometry) {
                        {"height", geometry.height()},
                        {"logicalDpi", 96},
                        {"logicalBaseDpi", 96},
-                       {"dpr", 1.0}};
+                       {"dpr", ratio}};
 }
 
 // The screens in this order; the first one made is the primary screen.
@@ -56,6 +58,8 @@ private slots:
     void windowTakesTheNewSize_data();
     void windowTakesTheNewSize();
     void windowFollowsToAnotherScreen();
+    void smallScreenShowsTheDesignScaled_data();
+    void smallScreenShowsTheDesignScaled();
 };
 
 void ScreensTest::windowTakesTheNewSize_data() {
@@ -106,6 +110,85 @@ void ScreensTest::windowFollowsToAnotherScreen() {
     SetScreens({Screen("projector", second), Screen("desk", designScreen)});
     QTRY_COMPARE(QGuiApplication::screens().size(), 2);
     QCOMPARE(frmMain->BoundsRect(), second); // a screen added beside it changes nothing
+}
+
+void ScreensTest::smallScreenShowsTheDesignScaled_data() {
+    QTest::addColumn<QSize>("size"); // in the platform's pixels
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<bool>("scaled");
+
+    QTest::newRow("1280 x 1024 at 150 %") << QSize(853, 683) << 1.5 << true;
+    QTest::newRow("1280 x 1024 at 200 %") << QSize(640, 512) << 2.0 << true;
+    QTest::newRow("1920 x 1080 at 200 %, too low") << QSize(960, 540) << 2.0 << true;
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << 1.0 << false;
+    QTest::newRow("1280 x 720") << QSize(1280, 720) << 1.0 << false;
+    QTest::newRow("1280 x 1024 at 125 %") << QSize(1024, 819) << 1.25 << false;
+}
+
+// On a screen on which the anchors would lay the command panel over the scroll column, or the exit
+// button into the status bar, the window still fills the screen, laid out in design pixels: one side
+// is the designed one, the other at least that, and it keeps the whole test going when the screen
+// changes to a large one and back.
+void ScreensTest::smallScreenShowsTheDesignScaled() {
+    QFETCH(QSize, size);
+    QFETCH(double, ratio);
+    QFETCH(bool, scaled);
+    const QJsonObject small = Screen("desk", QRect(QPoint(0, 0), size), ratio);
+
+    auto verify = [&] {
+        QWidget* window = frmMain->Widget();
+        const QSize client(frmMain->ClientWidth(), frmMain->ClientHeight());
+        const double s = std::min(size.width() / 1077.0, size.height() / 759.0);
+        if (scaled) {
+            QVERIFY2(std::abs(client.width() - size.width() / s) <= 1,
+                     qPrintable(QString::number(client.width())));
+            QVERIFY2(std::abs(client.height() - size.height() / s) <= 1,
+                     qPrintable(QString::number(client.height())));
+            QVERIFY(client.width() >= 1077 - 1 && client.height() >= 759 - 1);
+            QVERIFY(std::abs(window->devicePixelRatioF() - ratio * s) < 0.01);
+        } else {
+            QCOMPARE(client, size);
+            QCOMPARE(window->devicePixelRatioF(), ratio);
+        }
+        // It covers the screen's device pixels, and nothing designed overlaps.
+        QVERIFY(std::abs(client.width() * window->devicePixelRatioF() - size.width() * ratio) <= 1.5);
+        QVERIFY(std::abs(client.height() * window->devicePixelRatioF() - size.height() * ratio) <= 1.5);
+        VerifyLaidOutFor(client);
+        QVERIFY(frmMain->pnlRight->Left() >= frmMain->SpeedButton2->Left() + frmMain->SpeedButton2->Width());
+        QVERIFY(frmMain->pnlRight->Top() + frmMain->btnExit->Top() + frmMain->btnExit->Height() <=
+                frmMain->Panel1->Top());
+        // The dialog opens centred on it.
+        frmSettings->SetVisible(true);
+        const QRect dialog = frmSettings->BoundsRect();
+        QVERIFY(std::abs(dialog.center().x() - client.width() / 2) <= 1);
+        QVERIFY(std::abs(dialog.center().y() - client.height() / 2) <= 1);
+        frmSettings->SetVisible(false);
+    };
+
+    SetScreens({small});
+    TrainerRun program;
+    QVERIFY(program.Show());
+    QTRY_VERIFY(frmMain->Widget()->isVisible());
+    verify();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
+    const Test* running = currentTest;
+
+    SetScreens({Screen("desk", designScreen)});
+    QTRY_COMPARE(frmMain->BoundsRect(), designScreen);
+    QCOMPARE(frmMain->Widget()->devicePixelRatioF(), 1.0);
+    VerifyLaidOutFor(designScreen.size());
+
+    SetScreens({small});
+    QTRY_VERIFY(frmMain->BoundsRect() != designScreen);
+    verify();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(currentTest, running);
+    QCOMPARE(QApplication::focusWidget(), TrainerRun::Newest()->answerEdit->Widget());
 }
 
 int main(int argc, char* argv[]) {
