@@ -15,9 +15,9 @@ cmake --build "$ROOT/build-tests" --target artgen || exit 1
 normal=$?
 
 # The sanitizer pass leaves out what only repeats the normal pass: the fuzzer (built with its own
-# sanitizers), the real-window tests and the package checks.
+# sanitizers), the real-window tests, the package checks and the source checks.
 configure_and_build "$ROOT/build-sanitize" -DTRAINER_WERROR=ON -DTRAINER_SANITIZE=ON -DTRAINER_BENCH=OFF \
-    -DTRAINER_FUZZ_TESTS=OFF -DTRAINER_REALWINDOW_TESTS=OFF -DTRAINER_PACKAGE_TESTS=OFF
+    -DTRAINER_FUZZ_TESTS=OFF -DTRAINER_REALWINDOW_TESTS=OFF -DTRAINER_PACKAGE_TESTS=OFF -DTRAINER_SOURCE_TESTS=OFF
 (cd "$ROOT/build-sanitize" && ctest --output-on-failure -j "$jobs" --timeout 900 -LE "fuzz|e2e")
 sanitized=$?
 

@@ -16,7 +16,7 @@ class String {
 public:
     String() = default;
     String(const char* utf8); // NOLINT(google-explicit-constructor): literals read as the program's text
-    String(std::string_view utf8);
+    explicit String(std::string_view utf8);
 
     static String FromCp1251(std::string bytes);
     static String FromQString(const QString& text); // a character Windows-1251 lacks becomes '?'

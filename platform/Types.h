@@ -11,8 +11,9 @@
 template <typename Flag> class TFlagSet {
 public:
     constexpr TFlagSet() = default;
+    // NOLINTNEXTLINE(google-explicit-constructor): one flag is a set
     constexpr TFlagSet(Flag flag)
-        : bits(Bit(flag)) {} // NOLINT(google-explicit-constructor): one flag is a set
+        : bits(Bit(flag)) {}
 
     constexpr bool Contains(Flag flag) const { return (bits & Bit(flag)) != 0; }
     constexpr bool IsEmpty() const { return bits == 0; }

@@ -30,7 +30,7 @@ TEST_PACKAGES="$TEST_PACKAGES openbox tint2 xfwm4 xfce4-panel dbus-daemon x11-ut
 TEST_PACKAGES="$TEST_PACKAGES"
 
 # Tools that keep the source in shape.
-TEST_PACKAGES="$TEST_PACKAGES"
+TEST_PACKAGES="$TEST_PACKAGES clang-format clang-tidy"
 
 # The second build generator the tests build with.
 TEST_PACKAGES="$TEST_PACKAGES ninja-build"
