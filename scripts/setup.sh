@@ -27,7 +27,7 @@ TEST_PACKAGES="$TEST_PACKAGES desktop-file-utils appstream dpkg-dev file lintian
 TEST_PACKAGES="$TEST_PACKAGES openbox tint2 xfwm4 xfce4-panel dbus-daemon x11-utils weston qt6-wayland xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils"
 
 # Assistive technology over the real accessibility bus.
-TEST_PACKAGES="$TEST_PACKAGES"
+TEST_PACKAGES="$TEST_PACKAGES dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca"
 
 # Tools that keep the source in shape.
 TEST_PACKAGES="$TEST_PACKAGES clang-format clang-tidy"

@@ -1,0 +1,104 @@
+"""Orca in a test session, its speech read from its debug log.
+
+Orca writes its debug log through a buffered file, so the last lines of a plain file lag behind what
+it has spoken. Its log goes to a pseudo-terminal instead, which Python writes line by line; a thread
+keeps every line (and a copy in a file, for reading after a failure) and the test waits on the
+speech lines ("SPEECH OUTPUT: '...'").
+"""
+
+import os
+import re
+import threading
+import time
+import tty
+
+# "SPEECH OUTPUT: 'text'", then the voice it was spoken with.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?(?:\[?\{.*\}\]?)?$")
+
+
+class Orca:
+    def __init__(self, session, log_path):
+        self.session = session
+        self.log_path = log_path
+        self.lines = []
+        self.lock = threading.Lock()
+        self.master = self.slave = None
+        self.process = None
+
+    def start(self):
+        self.master, self.slave = os.openpty()
+        tty.setraw(self.slave)
+        prefs = os.path.join(self.session.root, "orca")
+        os.makedirs(prefs)
+        env = dict(self.session.env, LANG="C.UTF-8")
+        self.process = self.session.spawn(
+            ["orca", "--user-prefs", prefs, "--debug-file", os.ttyname(self.slave)],
+            env=env,
+            stdout=open(self.log_path + ".out", "w"),
+            stderr=open(self.log_path + ".out", "a"),
+        )
+        threading.Thread(target=self._read, daemon=True).start()
+        self.wait_for(r"Screen reader on\.", 30)
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()  # Orca says "Screen reader off." and ends
+            try:
+                self.process.wait(10)
+            except Exception:
+                self.process.kill()
+
+    def _read(self):
+        pending = b""
+        with open(self.log_path, "wb") as copy:
+            while True:
+                try:
+                    chunk = os.read(self.master, 65536)
+                except OSError:
+                    return
+                if not chunk:
+                    return
+                copy.write(chunk)
+                pending += chunk
+                *complete, pending = pending.split(b"\n")
+                with self.lock:
+                    self.lines.extend(line.decode("utf-8", "replace") for line in complete)
+
+    # ---- speech ----
+
+    def speech(self):
+        """Everything spoken so far, one utterance a line, without voice settings."""
+        with self.lock:
+            lines = list(self.lines)
+        spoken = []
+        for line in lines:
+            match = SPEECH.search(line)
+            if match:
+                spoken.append(match.group(1))
+        return spoken
+
+    def mark(self):
+        return len(self.speech())
+
+    def wait_for(self, pattern, seconds=5, since=0):
+        """The first utterance from index since that matches pattern (fully); None on timeout."""
+        expression = re.compile(pattern)
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            for utterance in self.speech()[since:]:
+                match = expression.fullmatch(utterance)
+                if match:
+                    return match
+            time.sleep(0.05)
+        return None
+
+    def settle(self, quiet=0.6, seconds=5):
+        """Waits until nothing has been spoken for quiet seconds."""
+        deadline = time.monotonic() + seconds
+        count, since = self.mark(), time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            if self.mark() != count:
+                count, since = self.mark(), time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return

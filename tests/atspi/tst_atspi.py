@@ -1,0 +1,343 @@
+"""The built trainer as an AT-SPI client meets it, over the real accessibility bus.
+
+A private session (session.py) runs the trainer on Xvfb; this process is the client, with pyatspi,
+and types as a pupil does with xdotool. The stages share one trainer and run in order; once one fails
+the rest are skipped, as they build on it. Roots are read from the answer box's accessible name, so
+the check of the spoken equation is also what the answers rest on.
+
+Usage: tst_atspi.py TRAINER_BINARY
+"""
+
+import sys
+import time
+import traceback
+
+from session import Session, root_of, spoken_number
+
+EQUATIONS = 3
+ACTION_TIMEOUT = 0.8  # what libatspi waits for a reply by default
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Client:
+    def __init__(self, session):
+        # pyatspi joins the session's buses when it is first imported.
+        import pyatspi
+        from gi.repository import GLib
+
+        self.pyatspi = pyatspi
+        self.context = GLib.MainContext.default()
+        self.session = session
+        self.events = []
+        pyatspi.Registry.registerEventListener(
+            self.record,
+            "object:state-changed:focused",
+            "object:state-changed:showing",
+            "object:text-caret-moved",
+            "object:text-changed",
+            "object:property-change:accessible-description",
+            "object:children-changed",
+        )
+        self.app = None
+
+    # ---- events ----
+
+    def record(self, event):
+        try:
+            source = event.source
+            role, name = source.getRoleName(), source.name
+            parent = source.parent.name if source.parent else ""
+        except Exception:  # the source may already be gone
+            role = name = parent = "?"
+        self.events.append((str(event.type), event.detail1, role, name, parent))
+
+    def pump(self, seconds, until=None):
+        """Delivers events for up to seconds, or until the condition holds; returns whether it did."""
+        deadline = time.monotonic() + seconds
+        while True:
+            while self.context.pending():
+                self.context.iteration(False)
+            if until is not None and until():
+                return True
+            if time.monotonic() > deadline:
+                return until is None
+            time.sleep(0.02)
+
+    # ---- the tree ----
+
+    def find_app(self):
+        def look():
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            for index in range(desktop.childCount):
+                app = desktop.getChildAtIndex(index)
+                if app is not None and app.name == "equation-trainer":
+                    self.app = app
+                    return True
+            return False
+
+        check(self.pump(20, look), "the trainer never appeared on the accessibility bus")
+
+    def nodes(self, root=None):
+        """Every node under root (the application by default), depth first."""
+        found = []
+
+        def walk(node):
+            found.append(node)
+            for index in range(node.childCount):
+                child = node.getChildAtIndex(index)
+                if child is not None:
+                    walk(child)
+
+        walk(root or self.app)
+        return found
+
+    def find(self, role, name, root=None):
+        for node in self.nodes(root):
+            if node.getRoleName() == role and node.name == name:
+                return node
+        return None
+
+    def wait_for(self, role, name, seconds=5):
+        found = []
+        self.pump(seconds, lambda: found.append(self.find(role, name)) or found[-1] is not None)
+        check(found and found[-1] is not None, "no %s named %r appeared" % (role, name))
+        return found[-1]
+
+    def has(self, node, state):
+        return node.getState().contains(state)
+
+    def focused_box(self):
+        for node in self.nodes():
+            if node.getRoleName() == "text" and self.has(node, self.pyatspi.STATE_FOCUSED):
+                return node
+        return None
+
+    def box_of_card(self, number):
+        card = self.find("panel", "Пример %d из %d" % (number, EQUATIONS))
+        check(card is not None, "no card named Пример %d из %d" % (number, EQUATIONS))
+        for index in range(card.childCount):
+            child = card.getChildAtIndex(index)
+            if child.getRoleName() == "text":
+                return card, child
+        raise Failure("card %d holds no answer box" % number)
+
+    def press(self, node):
+        """The press action, which must return at once whatever the press starts."""
+        action = node.queryAction()
+        names = [action.getName(index).lower() for index in range(action.nActions)]
+        check("press" in names, "%r offers no press action: %r" % (node.name, names))
+        started = time.monotonic()
+        action.doAction(names.index("press"))
+        spent = time.monotonic() - started
+        check(spent < ACTION_TIMEOUT, "pressing %r took %.2f s" % (node.name, spent))
+
+    def text_of(self, node):
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+
+
+# ---- the stages ----
+
+
+def tree(client):
+    client.find_app()
+    p = client.pyatspi
+    frame = client.wait_for("frame", "Решение линейных уравнений", 10)
+    check(client.pump(10, lambda: client.focused_box() is not None), "no answer box has the focus")
+    card, box = client.box_of_card(1)
+    check(client.has(box, p.STATE_FOCUSED), "the first card's box does not have the focus")
+    check(client.has(box, p.STATE_EDITABLE), "the first card's box is not editable")
+    root_of(box.name)  # the name is the equation, as it is spoken
+    for node in client.nodes(frame):
+        role, name, description = node.getRoleName(), node.name, node.description
+        check(role not in ("image", "icon", "filler"), "decoration is presented: %s %r" % (role, name))
+        check(role != "label" or name, "a nameless label is presented")
+        check("-" not in name + description, "a hyphen-minus would go unspoken: %r %r" % (name, description))
+    for name in ("Новая задача", "Настройка", "Выход", "Закрыть"):
+        button = client.find("push button", name, frame)
+        check(button is not None, "no button %r" % name)
+        check(client.has(button, p.STATE_SENSITIVE), "%r is not sensitive" % name)
+
+
+def word_query(client):
+    # The query a screen reader makes on Ctrl+Left: the word at the caret at the end of the text.
+    _, box = client.box_of_card(1)
+    client.session.type("-12")
+    check(client.pump(5, lambda: client.text_of(box) == "-12"), "typing reached the box as %r" % client.text_of(box))
+    text = box.queryText()
+    p = client.pyatspi
+    for boundary, wanted in (
+        (p.TEXT_BOUNDARY_WORD_START, ("-12", 0, 3)),
+        (p.TEXT_BOUNDARY_WORD_END, ("-12", 0, 3)),
+        (p.TEXT_BOUNDARY_LINE_START, ("-12", 0, 3)),
+        (p.TEXT_BOUNDARY_CHAR, ("", 3, 3)),
+    ):
+        started = time.monotonic()
+        got = tuple(text.getTextAtOffset(3, boundary))
+        spent = time.monotonic() - started
+        check(spent < ACTION_TIMEOUT, "the query at the end took %.2f s" % spent)
+        check(got == wanted, "text at the end by boundary %s: %r, not %r" % (boundary, got, wanted))
+    client.session.key("ctrl+Left", "ctrl+Right", "End", "BackSpace", "BackSpace", "BackSpace")
+    check(client.pump(5, lambda: client.text_of(box) == ""), "the box still holds %r" % client.text_of(box))
+
+
+def dialog(client):
+    p = client.pyatspi
+    _, box = client.box_of_card(1)
+    equation = box.name
+    client.press(client.find("push button", "Настройка"))
+    settings = client.wait_for("dialog", "Настройка")
+    check(client.has(settings, p.STATE_MODAL), "the dialog is not modal")
+    check(client.pump(5, lambda: client.has(settings, p.STATE_SHOWING)), "the dialog is not showing")
+    for name in ("Количество примеров", "Количество слагаемых", "Диапазон"):
+        check(client.find("text", name, settings) is not None, "the dialog has no box %r" % name)
+    close = client.find("push button", "Закрыть", settings)
+    save = client.find("push button", "Сохранить", settings)
+    check(close is not None and save is not None, "the dialog lacks its two buttons")
+    for button in (close, save):
+        check(client.has(button, p.STATE_SENSITIVE), "the dialog's %r is not sensitive" % button.name)
+
+    # Behind it everything is out of reach, however it is asked.
+    behind = [
+        node
+        for node in client.nodes()
+        if node.getRoleName() in ("push button", "text") and not _inside(node, settings)
+    ]
+    check(len(behind) >= 7, "too few controls behind the dialog: %d" % len(behind))
+    for node in behind:
+        check(not client.has(node, p.STATE_SENSITIVE), "%s %r is sensitive behind the dialog" % (node.getRoleName(), node.name))
+    client.press(client.find("push button", "Новая задача"))
+    client.press(next(node for node in behind if node.name == "Закрыть"))
+    box.queryEditableText().insertText(0, "7", 1)
+    client.pump(0.5)
+    check(client.session.trainer.poll() is None, "the cross behind the dialog closed the trainer")
+    _, box = client.box_of_card(1)
+    check(box.name == equation, "a new test started behind the dialog")
+    check(client.text_of(box) == "", "the box behind the dialog was edited: %r" % client.text_of(box))
+    check(client.has(settings, p.STATE_SHOWING), "the dialog went away")
+
+    client.press(close)
+    check(client.pump(5, lambda: client.find("dialog", "Настройка") is None or not client.has(settings, p.STATE_SHOWING)),
+          "the dialog's cross did not close it")
+    check(client.pump(5, lambda: client.has(box, p.STATE_FOCUSED)), "the box did not get the focus back")
+    for node in behind:
+        check(client.has(node, p.STATE_SENSITIVE) or node.getRoleName() == "text" and node != box,
+              "%r stayed insensitive after the dialog" % node.name)
+
+
+def _inside(node, container):
+    while node is not None:
+        if node == container:
+            return True
+        node = node.parent
+    return False
+
+
+def answers(client):
+    # One right, then two wrong: after each Enter the next box must take the focus before it says
+    # anything else, and carry the verdict on the card just answered.
+    p = client.pyatspi
+    verdicts = []
+    for number, right in ((1, True), (2, False), (3, False)):
+        card, box = client.box_of_card(number)
+        root = root_of(box.name)
+        answer = root if right else root + 1
+        client.session.type(str(answer))
+        check(client.pump(5, lambda: client.text_of(box) == str(answer)), "the answer did not reach card %d" % number)
+        mark = len(client.events)
+        client.session.key("Return")
+        verdict = "Верно" if right else "Неверно, x = " + spoken_number(root)
+        verdicts.append(verdict)
+        check(client.find("label", verdict, card) is not None or client.pump(5, lambda: client.find("label", verdict, card) is not None),
+              "card %d's badge is not read as %r" % (number, verdict))
+        if number < EQUATIONS:
+            following = "Пример %d из %d" % (number + 1, EQUATIONS)
+            from_box = lambda: [e for e in client.events[mark:] if e[2] == "text" and e[4] == following]
+            check(client.pump(5, lambda: any(e[0] == "object:state-changed:focused" and e[1] for e in from_box())),
+                  "the box of %s never told of its focus" % following)
+            seen = from_box()
+            focus = next(i for i, e in enumerate(seen) if e[0] == "object:state-changed:focused" and e[1])
+            early = [e for e in seen[:focus] if e[0].startswith(("object:text-caret-moved", "object:text-changed"))]
+            check(not early, "the new box told of its text before its focus: %r" % (early,))
+            _, next_box = client.box_of_card(number + 1)
+            check(next_box.description == verdict + ".", "the next box's description is %r" % next_box.description)
+            check(not client.has(box, p.STATE_EDITABLE), "the answered box is still editable")
+        else:
+            check(client.pump(5, lambda: box.description.startswith(verdict + ".")),
+                  "the last box's description is %r" % box.description)
+            check(client.has(box, p.STATE_FOCUSED), "the last box lost the focus")
+            description = box.description
+            for label in ("Правильных ответов: 1", "Ошибок: 2"):
+                check(label + "." in description, "the counts are not told: %r" % description)
+                check(client.find("label", label) is not None, "the status bar does not read %r" % label)
+            marks = [node.name for node in client.nodes() if node.getRoleName() == "label" and node.name.startswith("Оценка: ")]
+            check(len(marks) == 1 and description.endswith(" " + marks[0] + "."), "the mark is not told: %r" % description)
+
+
+def new_test(client):
+    p = client.pyatspi
+    client.press(client.find("push button", "Новая задача"))
+    check(client.pump(5, lambda: client.find("panel", "Пример 2 из %d" % EQUATIONS) is None),
+          "the old cards stayed")
+    _, box = client.box_of_card(1)
+    check(client.pump(5, lambda: client.has(box, p.STATE_FOCUSED)), "the new test's box has no focus")
+    check(box.description == "", "the new test's first box says %r" % box.description)
+
+    client.press(client.find("push button", "Настройка"))
+    settings = client.wait_for("dialog", "Настройка")
+    old = box.name
+    client.press(client.find("push button", "Сохранить", settings))
+    check(client.pump(5, lambda: not client.has(settings, p.STATE_SHOWING) or client.find("dialog", "Настройка") is None),
+          "Сохранить did not close the dialog")
+    check(client.pump(5, lambda: (client.focused_box() is not None and client.focused_box().name != old)
+                      or client.focused_box() is not None and client.focused_box().parent.name == "Пример 1 из %d" % EQUATIONS),
+          "saving started no test with a focused box")
+
+
+def quit(client):
+    frame_cross = client.find("push button", "Закрыть")
+    client.press(frame_cross)
+    try:
+        code = client.session.trainer.wait(5)
+    except Exception:
+        raise Failure("the header's cross did not close the trainer")
+    check(code == 0, "the trainer ended with code %d" % code)
+
+
+STAGES = [tree, word_query, dialog, answers, new_test, quit]
+
+
+def main():
+    binary = sys.argv[1]
+    failed = False
+    with Session() as session:
+        session.start_trainer(binary, [str(EQUATIONS), "2", "10"], always_on=True)
+        client = Client(session)
+        for stage in STAGES:
+            if failed:
+                print("SKIP  %s" % stage.__name__)
+                continue
+            try:
+                stage(client)
+                print("PASS  %s" % stage.__name__)
+            except Exception as error:
+                failed = True
+                print("FAIL  %s: %s" % (stage.__name__, error))
+                if not isinstance(error, Failure):
+                    traceback.print_exc()
+                print("      last events:")
+                for event in client.events[-15:]:
+                    print("        %r" % (event,))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

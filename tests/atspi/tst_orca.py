@@ -1,0 +1,158 @@
+"""A test done from Orca's speech alone.
+
+Orca runs in a private session (session.py) with its debug log standing in for speech (orca.py); the
+trainer starts as on a pupil's desktop, with its accessibility turned on by the running screen reader.
+Every answer is worked out from what Orca said, never from the program: one right, two wrong. Then
+the commands are reached the way a blind pupil reaches them without a pointer, by Orca's flat review
+(the keypad) and its left click on the reviewed item: «Новая задача», «Настройка» with the dialog's
+cross and «Сохранить», and «Выход».
+
+Usage: tst_orca.py TRAINER_BINARY LOG_FILE
+"""
+
+import re
+import sys
+import traceback
+
+from orca import Orca
+from session import Session, root_of, spoken_number
+
+EQUATIONS = 3
+SAID = 8  # seconds to wait for an utterance; a click by Orca can take a few
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(orca, pattern, since, what):
+    match = orca.wait_for(pattern, SAID, since)
+    if match is None:
+        raise Failure("Orca never said %s (%s); it said %r" % (what, pattern, orca.speech()[since:]))
+    return match
+
+
+def expect_in_order(orca, patterns, since, what):
+    """Each pattern spoken, in this order, from since on; the matches."""
+    matches = []
+    for pattern in patterns:
+        expect(orca, pattern, since, what)
+        spoken = orca.speech()
+        index = next(i for i in range(since, len(spoken)) if re.fullmatch(pattern, spoken[i]))
+        matches.append(re.fullmatch(pattern, spoken[index]))
+        since = index + 1
+    return matches
+
+
+EQUATION = r"(.*\S)\s+text\."
+
+
+def card(number):
+    return r"Пример %d из %d panel\." % (number, EQUATIONS)
+
+
+def answers(session, orca):
+    since = 0
+    _, equation = expect_in_order(orca, [card(1), EQUATION], since, "the first equation")
+    for number, right in ((1, True), (2, False), (3, False)):
+        root = root_of(equation.group(1))
+        since = orca.mark()
+        session.type(str(root if right else root + 1))
+        session.key("Return")
+        verdict = "Верно" if right else "Неверно, x = " + spoken_number(root)
+        if number < EQUATIONS:
+            # The next card, its equation and the verdict on the card just answered.
+            _, equation, _ = expect_in_order(
+                orca, [card(number + 1), EQUATION, re.escape(verdict + ".")], since, "card %d" % (number + 1)
+            )
+        else:
+            expect(
+                orca,
+                r"notification %s\. Правильных ответов: 1\. Ошибок: 2\. Оценка: [2-5]\." % re.escape(verdict),
+                since,
+                "the last verdict, the counts and the mark",
+            )
+
+
+def review_to(session, orca, item, limit=60):
+    """Moves Orca's flat review from the top of the window to the item spoken as item."""
+    orca.settle()
+    since = orca.mark()
+    session.key("Insert+KP_Home")
+    orca.settle(0.3)
+    for _ in range(limit):
+        spoken = [utterance.strip() for utterance in orca.speech()[since:]]
+        if spoken and spoken[-1] == item:
+            return
+        since = orca.mark()
+        session.key("KP_Right")
+        if orca.wait_for(r".+", 2, since) is None:
+            break  # the end of the window
+        orca.settle(0.2)
+    raise Failure("flat review never reached %r" % item)
+
+
+def click(session, orca, item, pattern, what):
+    review_to(session, orca, item)
+    since = orca.mark()
+    session.key("KP_Divide")
+    return expect(orca, pattern, since, what)
+
+
+def commands(session, orca):
+    session.key("KP_Subtract")  # into flat review
+    expect(orca, r"Entering flat review\.", 0, "that flat review began")
+    click(session, orca, "Новая", card(1), "the first card of a new test")
+
+    click(session, orca, "Настройка", r"Настройка dialog", "the dialog")
+    # The dialog's cross closes it, and the focus is back on the answer box.
+    click(session, orca, "Закрыть", EQUATION, "the answer box after the dialog")
+    if session.trainer.poll() is not None:
+        raise Failure("the cross closed the trainer instead of the dialog")
+
+    click(session, orca, "Настройка", r"Настройка dialog", "the dialog again")
+    click(session, orca, "Сохранить", card(1), "the new test Сохранить starts")
+
+    review_to(session, orca, "Выход")
+    session.key("KP_Divide")
+    try:
+        code = session.trainer.wait(SAID)
+    except Exception:
+        raise Failure("Выход did not close the trainer")
+    if code != 0:
+        raise Failure("the trainer ended with code %d" % code)
+
+
+STAGES = [answers, commands]
+
+
+def main():
+    binary, log = sys.argv[1], sys.argv[2]
+    failed = False
+    with Session() as session:
+        orca = Orca(session, log)
+        try:
+            orca.start()
+            session.start_trainer(binary, [str(EQUATIONS), "2", "10"], always_on=False)
+            for stage in STAGES:
+                if failed:
+                    print("SKIP  %s" % stage.__name__)
+                    continue
+                try:
+                    stage(session, orca)
+                    print("PASS  %s" % stage.__name__)
+                except Exception as error:
+                    failed = True
+                    print("FAIL  %s: %s" % (stage.__name__, error))
+                    if not isinstance(error, Failure):
+                        traceback.print_exc()
+        finally:
+            orca.stop()
+            print("Orca said:")
+            for utterance in orca.speech():
+                print("  " + utterance)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
