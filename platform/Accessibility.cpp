@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr const char* hiddenProperty = "trainerHiddenFromAccessibility";
+
 QHash<TGraphicControl*, QAccessible::Id>& Registered() {
     static QHash<TGraphicControl*, QAccessible::Id> registered;
     return registered;
@@ -99,6 +101,28 @@ TWinControl* LabelledControl(const TLabel* label) {
         }
     }
     return nullptr;
+}
+
+// Neither inside the form nor holding it: the form that the dialog is drawn inside holds it as much
+// as a parent does.
+bool Outside(const TForm* form, const TControl* control) {
+    for (const TControl* inside = control; inside; inside = inside->Parent()) {
+        if (inside == form) {
+            return false;
+        }
+    }
+    for (const TControl* holder = form; holder; holder = holder->Parent()) {
+        if (holder == control) {
+            return false;
+        }
+    }
+    if (control->IsWindowed()) {
+        const QWidget* widget = static_cast<const TWinControl*>(control)->Widget();
+        if (widget && form->Widget() && widget->isAncestorOf(form->Widget())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QAccessibleInterface* InterfaceOf(TGraphicControl* control);
@@ -414,6 +438,9 @@ private:
             }
             auto* childWidget = dynamic_cast<ControlWidget*>(child->object());
             if (childWidget && childWidget->Control() && !IsPresented(childWidget->Control())) {
+                continue;
+            }
+            if (child->object() && child->object()->property(hiddenProperty).toBool()) {
                 continue;
             }
             children.push_back(child);
@@ -745,12 +772,7 @@ void NotifyModalChanged(TForm* form) {
     QAccessible::State sensitivity;
     sensitivity.disabled = true;
     const auto outside = [form](const TControl* control) {
-        for (const TControl* inside = control; inside; inside = inside->Parent()) {
-            if (inside == form) {
-                return false;
-            }
-        }
-        return true;
+        return Outside(form, control);
     };
     for (QWidget* widget : QApplication::allWidgets()) {
         const TControl* control = nullptr;
@@ -770,6 +792,10 @@ void NotifyModalChanged(TForm* form) {
             QAccessible::updateAccessibility(&event);
         }
     }
+}
+
+void HideFromAccessibility(QWidget* widget) {
+    widget->setProperty(hiddenProperty, true);
 }
 
 QString SpokenText(const String& text) {
@@ -794,19 +820,5 @@ QString SpokenText(const String& text) {
 
 bool BehindModalForm(const TControl* control) {
     const auto& forms = ModalForms();
-    if (forms.empty() || !control) {
-        return false;
-    }
-    const TForm* modal = forms.back();
-    for (const TControl* inside = control; inside; inside = inside->Parent()) {
-        if (inside == modal) {
-            return false;
-        }
-    }
-    for (const TControl* holder = modal; holder; holder = holder->Parent()) {
-        if (holder == control) {
-            return false;
-        }
-    }
-    return true;
+    return !forms.empty() && control && Outside(forms.back(), control);
 }

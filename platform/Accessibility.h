@@ -5,6 +5,7 @@
 // their own. Nothing here changes what is painted.
 
 class QString;
+class QWidget;
 class String;
 class TControl;
 class TForm;
@@ -19,6 +20,10 @@ enum class AccessibleChange { Name, Description, Presence };
 void NotifyAccessibleChanged(TControl* control, AccessibleChange change);
 // A form began or ended being shown modally.
 void NotifyModalChanged(TForm* form);
+
+// A widget of the layer's own that is not a control (a shield under a modal form) is left out of the
+// tree assistive technology reads.
+void HideFromAccessibility(QWidget* widget);
 
 // A text as speech should read it: the hyphen-minus, which speech drops, becomes the word.
 QString SpokenText(const String& text);

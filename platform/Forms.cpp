@@ -235,6 +235,7 @@ public:
         setCursor(Qt::ArrowCursor);
         setGeometry(host->rect());
         host->installEventFilter(this);
+        HideFromAccessibility(this); // nothing a screen reader could read or press
         show();
         raise();
     }

@@ -489,8 +489,15 @@ void TestAccessibility::dialogIsModalAndTheWindowBehindIsOutOfReach() {
         QAccessibleInterface* box = InterfaceOf(card->answerEdit);
         for (QAccessibleInterface* behind :
              {FindInWindow(QAccessible::Button, QStringLiteral("Новая задача")),
-              FindInWindow(QAccessible::Button, QStringLiteral("Выход")), box, InterfaceOf(frmMain)}) {
+              FindInWindow(QAccessible::Button, QStringLiteral("Выход")), box}) {
             QVERIFY2(behind->state().disabled, qPrintable(Name(behind)));
+        }
+        // The window the dialog is drawn in holds it: it stays sensitive, or so would look the dialog.
+        QVERIFY(!InterfaceOf(frmMain)->state().disabled);
+        QList<QAccessibleInterface*> all;
+        Collect(InterfaceOf(frmMain), all);
+        for (QAccessibleInterface* node : all) {
+            QVERIFY2(node->role() != QAccessible::Client, "a bare widget is presented"); // the shield
         }
         QVERIFY(frmMain->btnNewTask->Enabled()); // its look stays
         box->editableTextInterface()->insertText(0, QStringLiteral("9"));

@@ -147,6 +147,15 @@ class Client:
 # ---- the stages ----
 
 
+def check_clean(client, root):
+    """Nothing decorative or unnamed, and no minus that speech would drop."""
+    for node in client.nodes(root):
+        role, name, description = node.getRoleName(), node.name, node.description
+        check(role not in ("image", "icon", "filler"), "decoration is presented: %s %r" % (role, name))
+        check(role != "label" or name, "a nameless label is presented")
+        check("-" not in name + description, "a hyphen-minus would go unspoken: %r %r" % (name, description))
+
+
 def tree(client):
     client.find_app()
     p = client.pyatspi
@@ -156,11 +165,7 @@ def tree(client):
     check(client.has(box, p.STATE_FOCUSED), "the first card's box does not have the focus")
     check(client.has(box, p.STATE_EDITABLE), "the first card's box is not editable")
     root_of(box.name)  # the name is the equation, as it is spoken
-    for node in client.nodes(frame):
-        role, name, description = node.getRoleName(), node.name, node.description
-        check(role not in ("image", "icon", "filler"), "decoration is presented: %s %r" % (role, name))
-        check(role != "label" or name, "a nameless label is presented")
-        check("-" not in name + description, "a hyphen-minus would go unspoken: %r %r" % (name, description))
+    check_clean(client, frame)
     for name in ("Новая задача", "Настройка", "Выход", "Закрыть"):
         button = client.find("push button", name, frame)
         check(button is not None, "no button %r" % name)
@@ -197,6 +202,12 @@ def dialog(client):
     settings = client.wait_for("dialog", "Настройка")
     check(client.has(settings, p.STATE_MODAL), "the dialog is not modal")
     check(client.pump(5, lambda: client.has(settings, p.STATE_SHOWING)), "the dialog is not showing")
+    for index in range(client.app.childCount):
+        check_clean(client, client.app.getChildAtIndex(index))
+    holder = settings.parent
+    check(holder.getRoleName() in ("frame", "application"), "the dialog lies in a %s" % holder.getRoleName())
+    check(holder.getRoleName() == "application" or client.has(holder, p.STATE_SENSITIVE),
+          "the window that holds the dialog is insensitive")
     for name in ("Количество примеров", "Количество слагаемых", "Диапазон"):
         check(client.find("text", name, settings) is not None, "the dialog has no box %r" % name)
     close = client.find("push button", "Закрыть", settings)
