@@ -211,6 +211,7 @@ private:
     void CheckNoTaskOfItsOwn();
     void SwitchScreen(QSize size);
 
+    void KeepShot(const QString& moment);
     bool BeginStage();
     void StagePassed() { sessionOk = true; }
 
@@ -358,8 +359,9 @@ void DesktopTest::StartServer() {
 }
 
 void DesktopTest::WaitForWindowManager(const QString& panelClass) {
-    // The window manager is up once it names the current desktop; the panel once it is mapped and
-    // has told the window manager what it reserves of the screen, so the work area has shrunk.
+    // The window manager is up once it names the current desktop; the panel once it is mapped, has
+    // told the window manager what it reserves of the screen, so the work area has shrunk, and has
+    // drawn itself there.
     QElapsedTimer clock;
     clock.start();
     const QRegularExpression workArea("_NET_WORKAREA\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)");
@@ -371,11 +373,20 @@ void DesktopTest::WaitForWindowManager(const QString& panelClass) {
         const QRegularExpressionMatch area = workArea.match(root);
         const bool reserved = area.hasMatch() && area.captured(4).toInt() < pixels.height();
         if (manager && panel && reserved) {
-            return;
+            // And drawn: the rows it reserves show more than the bare black root.
+            const int top = area.captured(2).toInt();
+            const int bottom = top + area.captured(4).toInt();
+            const QImage shot = Grab(display);
+            const QRect band = top > 0 ? QRect(0, 0, pixels.width(), top)
+                                       : QRect(0, bottom, pixels.width(), pixels.height() - bottom);
+            if (!shot.isNull() &&
+                band.width() * band.height() - CountNear(shot, band, qRgb(0, 0, 0), 16) > 100) {
+                return;
+            }
         }
         QVERIFY2(clock.elapsed() < 30000,
                  qPrintable(QString("the desktop is not up after 30 s: window manager %1, panel %2, work "
-                                    "area %3")
+                                    "area %3, or the panel not drawn")
                                 .arg(manager ? "up" : "missing", panel ? "mapped" : "missing",
                                      area.hasMatch() ? area.captured(0) : "unset")));
         QThread::msleep(100);
@@ -786,8 +797,18 @@ void DesktopTest::SwitchScreen(QSize size) {
                    Distance(PixelAt(s, screen.Card(answered, cardsShown) + QPoint(600, 70)), white) <= exact;
         },
         10000);
+    KeepShot(QString("%1x%2").arg(size.width()).arg(size.height()));
     CHECKED(CheckCoversScreen(shot));
     CHECKED(CheckTestKept(shot));
+}
+
+// With TRAINER_DESKTOP_SCREENSHOTS set to a folder, keeps the last screenshot there under the name of
+// the moment it shows.
+void DesktopTest::KeepShot(const QString& moment) {
+    const QString folder = qEnvironmentVariable("TRAINER_DESKTOP_SCREENSHOTS");
+    if (!folder.isEmpty() && !lastRaw.isNull()) {
+        lastRaw.save(QDir(folder).filePath(QString("desktop-%1-%2.png").arg(desktopName, moment)), "PNG");
+    }
 }
 
 bool DesktopTest::BeginStage() {
@@ -826,6 +847,8 @@ void DesktopTest::initTestCase() {
     CHECKED(StartServer());
     CHECKED(StartDesktop());
     CHECKED(Park());
+    Shot();
+    KeepShot("before");
     CHECKED(StartTrainer());
     qInfo("%s: the first card is on screen %lld ms after the server started", qPrintable(desktopName),
           static_cast<long long>(startUp.elapsed()));
@@ -846,7 +869,7 @@ void DesktopTest::cleanupTestCase() {
 }
 
 // The screen a failed stage saw last, for whoever reads the failure; with TRAINER_DESKTOP_SCREENSHOTS
-// set to a folder, the screen every stage ended on.
+// set to a folder, the screen every stage ended on (and the desktop before the trainer started).
 void DesktopTest::cleanup() {
     const QString folder = qEnvironmentVariable("TRAINER_DESKTOP_SCREENSHOTS");
     if (lastRaw.isNull() || (!QTest::currentTestFailed() && folder.isEmpty())) {
