@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -484,7 +486,8 @@ void SetScreenScale(QScreen* screen, qreal scale) {
 
 // Qt then does the rest: the screen's logical size becomes the designed size (or more, in one
 // direction), painting goes to device pixels at that scale, so text and lines stay crisp, and
-// mouse positions, the cursor and accessible extents are mapped with the same factor.
+// mouse positions, the cursor and accessible extents are mapped with the same factor. A scale below
+// one device pixel per logical pixel needs ShrunkPainting as well.
 void TForm::FitScreenToDesign(QScreen* screen) {
     if (!screen || !screen->handle() || smallestWidth <= 0 || smallestHeight <= 0 || designedWidth <= 0 ||
         designedHeight <= 0) {
@@ -496,9 +499,6 @@ void TForm::FitScreenToDesign(QScreen* screen) {
     qreal scale = natural;
     if (size.width() < smallestWidth || size.height() < smallestHeight) {
         scale *= std::min(size.width() / designedWidth, size.height() / designedHeight);
-        // Qt's painter draws no finer than one device pixel per logical pixel: a screen with fewer
-        // device pixels than the design (800 x 600 at 96 dpi) keeps that one pixel each.
-        scale = std::max(scale, 1 / screen->handle()->devicePixelRatio());
     }
     if (!qFuzzyCompare(QHighDpiScaling::factor(screen), scale)) {
         SetScreenScale(screen, scale);
@@ -702,6 +702,43 @@ std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
     return application;
 }
 
+// Qt's widgets paint their logical pixels one to one on a screen with fewer device pixels than the
+// design has (ScaleToDevice): overlapping and cut off. The layer's own widgets scale their painters;
+// for Qt's (the edits, the message boxes' labels and buttons, menus) the paint event is replayed
+// through a painter that scales to the device, which the widget's own painting then shares
+// (QWidget::render), so text and lines are drawn at the device's resolution, not shrunk from a
+// picture.
+class ShrunkPainting : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || replaying || !watched->isWidgetType()) {
+            return false;
+        }
+        auto* widget = static_cast<QWidget*>(watched);
+        // A window paints no more than the ground Qt fills in device pixels already.
+        if (widget->devicePixelRatioF() >= 1 || widget->isWindow() || dynamic_cast<ControlWidget*>(widget)) {
+            return false;
+        }
+        QPainter painter(widget);
+        if (!ScaleToDevice(painter)) {
+            return false;
+        }
+        // Qt marks the widget as being painted and would refuse to paint it again inside.
+        const bool inPaint = widget->testAttribute(Qt::WA_WState_InPaintEvent);
+        widget->setAttribute(Qt::WA_WState_InPaintEvent, false);
+        replaying = true;
+        // All of it: the region Qt asks for is rounded out to device pixels below, and the window's
+        // own clip keeps the painting to that.
+        widget->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+        replaying = false;
+        widget->setAttribute(Qt::WA_WState_InPaintEvent, inPaint);
+        return true;
+    }
+
+private:
+    bool replaying = false;
+};
+
 // The icon compiled in with the pictures, in every size drawn for it.
 QIcon ProgramIcon() {
     QIcon icon;
@@ -736,6 +773,8 @@ TApplication::TApplication(int argc, char** argv)
     QApplication::setWindowIcon(ProgramIcon());
     // Qt's own texts (the edit menu, the buttons of message boxes) in Russian like the program's,
     // before any widget takes one.
+    shrunkPainting = std::make_unique<ShrunkPainting>();
+    qApp->installEventFilter(shrunkPainting.get());
     qtTexts = std::make_unique<QtTexts>();
     if (qtTexts->load(QStringLiteral(":/translations/qtbase_ru.qm"))) {
         QCoreApplication::installTranslator(qtTexts.get());

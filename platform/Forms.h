@@ -12,6 +12,7 @@ class QScreen;
 struct FormWindow;
 class QScrollBar;
 class QTranslator;
+class QObject;
 class TScrollBox;
 
 enum TScrollBarKind { sbHorizontal, sbVertical };
@@ -186,6 +187,7 @@ private:
     std::vector<String> arguments;
     std::unique_ptr<QApplication> qtApplication;
     std::unique_ptr<QTranslator> qtTexts;
+    std::unique_ptr<QObject> shrunkPainting;
     TForm* mainForm = nullptr;
     String title;
     bool terminated = false;

@@ -42,11 +42,23 @@ void ControlWidget::Forget(const TControl* child) {
     }
 }
 
+bool ScaleToDevice(QPainter& painter) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (ratio >= 1) {
+        return false;
+    }
+    const QPointF origin(painter.deviceTransform().dx(), painter.deviceTransform().dy());
+    painter.translate(origin * (ratio - 1));
+    painter.scale(ratio, ratio);
+    return true;
+}
+
 void ControlWidget::paintEvent(QPaintEvent* event) {
     if (!control) {
         return;
     }
     QPainter painter(this);
+    ScaleToDevice(painter);
     control->PaintWindow(painter, event->rect());
 }
 

@@ -60,6 +60,7 @@ private slots:
     void windowFollowsToAnotherScreen();
     void smallScreenShowsTheDesignScaled_data();
     void smallScreenShowsTheDesignScaled();
+    void fewerDevicePixelsThanDesignedPaintScaled();
 };
 
 void ScreensTest::windowTakesTheNewSize_data() {
@@ -120,6 +121,8 @@ void ScreensTest::smallScreenShowsTheDesignScaled_data() {
     QTest::newRow("1280 x 1024 at 150 %") << QSize(853, 683) << 1.5 << true;
     QTest::newRow("1280 x 1024 at 200 %") << QSize(640, 512) << 2.0 << true;
     QTest::newRow("1920 x 1080 at 200 %, too low") << QSize(960, 540) << 2.0 << true;
+    QTest::newRow("800 x 600") << QSize(800, 600) << 1.0 << true;
+    QTest::newRow("1024 x 600") << QSize(1024, 600) << 1.0 << false;
     QTest::newRow("1024 x 768") << QSize(1024, 768) << 1.0 << false;
     QTest::newRow("1280 x 720") << QSize(1280, 720) << 1.0 << false;
     QTest::newRow("1280 x 1024 at 125 %") << QSize(1024, 819) << 1.25 << false;
@@ -189,6 +192,55 @@ void ScreensTest::smallScreenShowsTheDesignScaled() {
     }
     QCOMPARE(currentTest, running);
     QCOMPARE(QApplication::focusWidget(), TrainerRun::Newest()->answerEdit->Widget());
+}
+
+// 800 x 600 has fewer device pixels than the design: every part is painted where the scale puts it.
+void ScreensTest::fewerDevicePixelsThanDesignedPaintScaled() {
+    SetScreens({Screen("desk", QRect(0, 0, 800, 600))});
+    TrainerRun program;
+    QVERIFY(program.Show());
+    QWidget* window = frmMain->Widget();
+    QTRY_VERIFY(window->devicePixelRatioF() < 0.75);
+    const double s = window->devicePixelRatioF();
+    QTest::qWait(50); // painted
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    QCOMPARE(shot.size(), QSize(800, 600));
+
+    struct Probe {
+        const char* what;
+        QPoint at; // in design pixels
+        QRgb colour;
+    };
+    const Probe probes[] = {
+        {"status bar", {400, 790}, 0xDDDD80},
+        {"ground below the exit button", {950, 600}, 0xEEFFCC},
+        {"work region", {400, 500}, 0x99DD66},
+        {"bar between the scroll buttons", {790, 400}, 0x669944},
+        {"the first card's ground", {600, 210}, 0xFFFFFF},
+        {"the first card's answer box", {235, 208}, 0xEEFFCC},
+    };
+    for (const Probe& probe : probes) {
+        const QPoint device(qRound(probe.at.x() * s), qRound(probe.at.y() * s));
+        QVERIFY2((shot.pixel(device) & 0xFFFFFF) == probe.colour,
+                 qPrintable(QString("%1 at %2, %3: #%4")
+                                .arg(probe.what)
+                                .arg(device.x())
+                                .arg(device.y())
+                                .arg(shot.pixel(device) & 0xFFFFFF, 6, 16, QChar('0'))));
+    }
+
+    // The dialog and its edits, Qt's own widgets, too.
+    frmSettings->SetVisible(true);
+    QTest::qWait(50);
+    const QImage withDialog = window->screen()->grabWindow(window->winId()).toImage();
+    const QRect dialog = frmSettings->BoundsRect();
+    const QRect box = frmSettings->iptRange->BoundsRect().translated(dialog.topLeft());
+    const QPoint ground(qRound((dialog.left() + 150) * s), qRound((dialog.top() + 170) * s));
+    QCOMPARE(withDialog.pixel(ground) & 0xFFFFFF, 0xDDDD80u);
+    // The edit's white inside, right of its text, in device pixels where the scale puts it.
+    const QPoint inside(qRound((box.right() - 8) * s), qRound(box.center().y() * s));
+    QCOMPARE(withDialog.pixel(inside) & 0xFFFFFF, 0xFFFFFFu);
+    frmSettings->SetVisible(false);
 }
 
 int main(int argc, char* argv[]) {

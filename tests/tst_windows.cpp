@@ -466,7 +466,8 @@ void WindowsTest::dialogIsCentredAndRounded() {
     });
     frmMain->btnParametersClick(nullptr);
     QCOMPARE(placed.size(), QSize(259, 236));
-    QCOMPARE(placed.center(), frmMain->BoundsRect().center());
+    // Centred to the pixel; an odd difference of sizes leaves half a pixel over.
+    QVERIFY((placed.center() - frmMain->BoundsRect().center()).manhattanLength() <= 1);
     QVERIFY(!shape.contains(QPoint(0, 0)));
     QVERIFY(!shape.contains(QPoint(258, 235)));
     QVERIFY(shape.contains(QPoint(129, 0)));
