@@ -815,7 +815,7 @@ QString SpokenText(const String& text) {
             spoken += u' ';
         }
     }
-    return spoken;
+    return spoken.trimmed(); // an equation ends in a blank, which a reader would only pause on
 }
 
 bool BehindModalForm(const TControl* control) {

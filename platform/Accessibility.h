@@ -25,7 +25,8 @@ void NotifyModalChanged(TForm* form);
 // tree assistive technology reads.
 void HideFromAccessibility(QWidget* widget);
 
-// A text as speech should read it: the hyphen-minus, which speech drops, becomes the word.
+// A text as speech should read it: the hyphen-minus, which speech drops, becomes the word; no blank
+// at either end.
 QString SpokenText(const String& text);
 // While a form is shown modally, every control outside it (and not holding it) is out of reach.
 bool BehindModalForm(const TControl* control);

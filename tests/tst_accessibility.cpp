@@ -342,6 +342,7 @@ void TestAccessibility::minusIsSpoken_data() {
     QTest::newRow("equation") << "-15 - 3 = 2x" << QStringLiteral("минус 15 минус 3 = 2x");
     QTest::newRow("no blanks") << "5-x" << QStringLiteral("5 минус x");
     QTest::newRow("none") << "Верно" << QStringLiteral("Верно");
+    QTest::newRow("trailing blank") << "-x + 4 " << QStringLiteral("минус x + 4");
 }
 
 void TestAccessibility::minusIsSpoken() {

@@ -8,11 +8,25 @@ speech lines ("SPEECH OUTPUT: '...'").
 
 import os
 import re
+import sys
 import threading
 import time
 import tty
 
 # "SPEECH OUTPUT: 'text'", then the voice it was spoken with.
+# Orca will not start while any other Orca of the same user runs anywhere on the machine, whatever
+# its session: a pupil's own screen reader, or this test run twice at once. Each test session is
+# private, so its Orca is started without that check.
+LAUNCHER = """
+import shutil, sys
+path = shutil.which("orca") or "/usr/bin/orca"
+namespace = {"__name__": "orca_in_a_test_session", "__file__": path}
+exec(compile(open(path).read(), path, "exec"), namespace)
+namespace["otherOrcas"] = lambda: []
+sys.argv[0] = path
+sys.exit(namespace["main"]())
+"""
+
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?(?:\[?\{.*\}\]?)?$")
 
 
@@ -32,7 +46,7 @@ class Orca:
         os.makedirs(prefs)
         env = dict(self.session.env, LANG="C.UTF-8")
         self.process = self.session.spawn(
-            ["orca", "--user-prefs", prefs, "--debug-file", os.ttyname(self.slave)],
+            [sys.executable, "-c", LAUNCHER, "--user-prefs", prefs, "--debug-file", os.ttyname(self.slave)],
             env=env,
             stdout=open(self.log_path + ".out", "w"),
             stderr=open(self.log_path + ".out", "a"),

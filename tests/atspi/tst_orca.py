@@ -2,7 +2,8 @@
 
 Orca runs in a private session (session.py) with its debug log standing in for speech (orca.py); the
 trainer starts as on a pupil's desktop, with its accessibility turned on by the running screen reader.
-Every answer is worked out from what Orca said, never from the program: one right, two wrong. Then
+Every answer is worked out from what Orca said, never from the program: one right, two wrong; Ctrl+Left
+in an answer box is answered on the way. Then
 the commands are reached the way a blind pupil reaches them without a pointer, by Orca's flat review
 (the keypad) and its left click on the reviewed item: «Новая задача», «Настройка» with the dialog's
 cross and «Сохранить», and «Выход».
@@ -54,6 +55,15 @@ def card(number):
 def answers(session, orca):
     since = 0
     _, equation = expect_in_order(orca, [card(1), EQUATION], since, "the first equation")
+    # Ctrl+Left makes Orca ask for the word at the caret at the end of the text: it must answer, and
+    # the trainer go on.
+    session.type("-12")
+    orca.settle()
+    since = orca.mark()
+    session.key("ctrl+Left")
+    expect(orca, r"(минус |-)?12", since, "the word Ctrl+Left moved to")
+    session.key("End", "BackSpace", "BackSpace", "BackSpace")
+    orca.settle()
     for number, right in ((1, True), (2, False), (3, False)):
         root = root_of(equation.group(1))
         since = orca.mark()
