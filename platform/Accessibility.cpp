@@ -798,6 +798,8 @@ void HideFromAccessibility(QWidget* widget) {
     widget->setProperty(hiddenProperty, true);
 }
 
+// The word, not U+2212: espeak-ng's Russian voice reads that sign in English ("minus"), and speech
+// dispatcher turns it into «минус» only at a punctuation level above the usual one or before a digit.
 QString SpokenText(const String& text) {
     const QString plain = text.ToQString();
     QString spoken;

@@ -228,6 +228,7 @@ def dialog(client):
     client.press(client.find("push button", "Новая задача"))
     client.press(next(node for node in behind if node.name == "Закрыть"))
     box.queryEditableText().insertText(0, "7", 1)
+    client.session.key("Return", "Escape")  # they mean nothing in the dialog
     client.pump(0.5)
     check(client.session.trainer.poll() is None, "the cross behind the dialog closed the trainer")
     _, box = client.box_of_card(1)
