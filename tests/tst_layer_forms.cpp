@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <type_traits>
+#include <vector>
 
 using namespace layertest;
 
@@ -83,6 +84,8 @@ private slots:
     void scrollBoxAlignedChildFillsClientHeightAndStays();
     void scrollBoxRemovingChildrenPullsPositionBack_data();
     void scrollBoxRemovingChildrenPullsPositionBack();
+    void scrollBoxOnScreenMatchesFreshPaint_data();
+    void scrollBoxOnScreenMatchesFreshPaint();
 
     void alignAndAnchorsHoldOnResize_data();
     void alignAndAnchorsHoldOnResize();
@@ -266,6 +269,87 @@ void TestLayerForms::scrollBoxRemovingChildrenPullsPositionBack() {
     QCOMPARE(box->VertScrollBar()->Range(), 0);
     QCOMPARE(box->VertScrollBar()->Position(), 0);
     QVERIFY(!box->Widget()->findChild<QScrollBar*>()->isVisible());
+}
+
+void TestLayerForms::scrollBoxOnScreenMatchesFreshPaint_data() {
+    QTest::addColumn<int>("coverHeight");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("badgeFirst");
+
+    // The cover: a panel over the box's right edge, as the main window's bar lies over its scroll
+    // bar, or over part of that edge only. A badge shown just before the scroll is a paint still
+    // pending when it blits.
+    QTest::newRow("down a card") << 0 << 0 << 130 << false;
+    QTest::newRow("down a card, covered") << 476 << 0 << 130 << false;
+    QTest::newRow("down a card, covered in part") << 100 << 0 << 130 << false;
+    QTest::newRow("down a card after a badge, covered") << 476 << 1040 << 1170 << true;
+    QTest::newRow("up a step, covered") << 476 << 1170 << 1150 << false;
+    QTest::newRow("up a step, covered in part") << 100 << 1170 << 1150 << false;
+    QTest::newRow("up past the view, covered") << 476 << 1900 << 100 << false;
+    QTest::newRow("to the end, covered") << 476 << 0 << 100000 << true;
+}
+
+void TestLayerForms::scrollBoxOnScreenMatchesFreshPaint() {
+    QFETCH(int, coverHeight);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, badgeFirst);
+
+    // Cards of different colours out to the client's edge, with a text each, dotted separators
+    // between them, and a strip that stays while they scroll: what the screen shows after
+    // scrolling is what a fresh paint shows.
+    auto form = ShownForm(900, 700, 0xEEFFCC);
+    TScrollBox* box = NewWorkRegion(form.get());
+    auto* strip = new TShape(box);
+    strip->SetParent(box);
+    strip->SetWidth(34);
+    strip->SetAlign(alLeft);
+    strip->Brush()->SetColor(0xEEFFCC);
+    std::vector<TPanel*> cards;
+    for (int k = 0; k < 20; ++k) {
+        const TColor colour = 0x204060u + 0x0B0705u * static_cast<TColor>(k);
+        cards.push_back(NewFlatPanel(box, {0, 130 * k, 729 - TScrollBox::ScrollBarWidth, 90}, colour));
+        auto* text = new TLabel(cards.back());
+        text->SetParent(cards.back());
+        text->SetBounds(59, 15, 0, 0);
+        text->SetCaption(IntToStr(k) + " + x = 7");
+        auto* separator = new TShape(box);
+        separator->SetParent(box);
+        separator->SetBounds(78, 130 * k + 110, 587, 1);
+        separator->Pen()->SetStyle(psDot);
+    }
+    if (coverHeight > 0) {
+        NewFlatPanel(form.get(), {782, 139 + 476 - coverHeight, 23, coverHeight}, 0x669944);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(form->Widget()));
+    box->VertScrollBar()->SetPosition(from);
+    QCoreApplication::processEvents();
+
+    if (badgeFirst) {
+        NewFlatPanel(cards[9], {300, 50, 150, 33}, 0xD03333);
+    }
+    box->VertScrollBar()->SetPosition(to);
+    QCoreApplication::processEvents();
+
+    QWidget* window = form->Widget();
+    const QImage onScreen =
+        window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = Grab(form.get());
+    QCOMPARE(onScreen.size(), fresh.size());
+    QRect wrong;
+    for (int y = 0; y < fresh.height(); ++y) {
+        for (int x = 0; x < fresh.width(); ++x) {
+            if (onScreen.pixel(x, y) != fresh.pixel(x, y)) {
+                wrong |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("stale pixels in %1 x %2 at %3, %4")
+                                             .arg(wrong.width())
+                                             .arg(wrong.height())
+                                             .arg(wrong.x())
+                                             .arg(wrong.y())));
 }
 
 void TestLayerForms::alignAndAnchorsHoldOnResize_data() {
