@@ -60,7 +60,9 @@ QFont BaseFont(const QString& family, TFontStyles style) {
 // A positive height is a cell height: the largest pixel size whose ascent and descent fit in it.
 int PixelSizeForCell(const QFont& base, int cellHeight) {
     static QHash<QString, int> cache;
-    const QString key = base.key() + u'/' + QString::number(cellHeight);
+    // The family, the weight, the slant and the height decide the metrics (QFont::key costs more).
+    const QString key = base.family() + u'/' + QString::number(base.weight()) + u'/' +
+                        QString::number(base.italic()) + u'/' + QString::number(cellHeight);
     if (auto found = cache.constFind(key); found != cache.constEnd()) {
         return *found;
     }
@@ -79,8 +81,11 @@ int PixelSizeForCell(const QFont& base, int cellHeight) {
 
 } // namespace
 
-void TFont::Changed() {
-    resolvedValid = false;
+void TFont::Changed(bool shapeChanged) {
+    // The colour is not part of the resolved font: a card's new ink keeps its font.
+    if (shapeChanged) {
+        resolvedValid = false;
+    }
     if (OnChange) {
         OnChange();
     }
@@ -103,7 +108,7 @@ void TFont::SetHeight(int value) {
 void TFont::SetColor(TColor value) {
     if (color != value) {
         color = value;
-        Changed();
+        Changed(false);
     }
 }
 
@@ -129,13 +134,22 @@ void TFont::SetPitch(TFontPitch value) {
 }
 
 void TFont::Assign(const TFont& source) {
+    const bool sameShape = name == source.name && height == source.height && style == source.style &&
+                           charset == source.charset && pitch == source.pitch;
     name = source.name;
     height = source.height;
     color = source.color;
     style = source.style;
     charset = source.charset;
     pitch = source.pitch;
-    Changed();
+    // Every control given a card's font would otherwise look the family and the size up again.
+    if (source.resolvedValid) {
+        resolved = source.resolved;
+        resolvedValid = true;
+    } else if (!sameShape) {
+        resolvedValid = false;
+    }
+    Changed(false);
 }
 
 const QFont& TFont::ToQFont() const {

@@ -44,7 +44,7 @@ public:
     std::function<void()> OnChange;
 
 private:
-    void Changed();
+    void Changed(bool shapeChanged = true);
 
     String name = "MS Sans Serif";
     int height = -11;

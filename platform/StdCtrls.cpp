@@ -30,8 +30,13 @@ void TLabel::SetTransparent(bool value) {
 }
 
 void TLabel::FontChanged() {
-    layoutValid = false;
-    AdjustBounds();
+    const QFont& font = Font()->ToQFont();
+    if (!measured || font != measuredFont) {
+        measuredFont = font;
+        measured = true;
+        layoutValid = false;
+        AdjustBounds();
+    }
     Invalidate();
 }
 
@@ -279,20 +284,38 @@ void TEdit::ColorChanged() {
 }
 
 void TEdit::UpdateLook() {
-    edit->setFrame(borderStyle != bsNone);
-    edit->setFont(Font()->ToQFont());
-    QPalette palette = edit->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, ToQColor(Color()));
-        palette.setColor(group, QPalette::Text, ToQColor(Font()->Color()));
+    // A card sets its look property by property; each step gives Qt only what changed.
+    const bool frame = borderStyle != bsNone;
+    if (edit->hasFrame() != frame) {
+        edit->setFrame(frame);
     }
-    edit->setPalette(palette);
+    const QFont& font = Font()->ToQFont();
+    if (font != appliedFont || !edit->testAttribute(Qt::WA_SetFont)) {
+        edit->setFont(font);
+        appliedFont = font;
+    }
+    const TColor ground = Color();
+    const TColor ink = Font()->Color();
+    if (!paletteApplied || ground != appliedGround || ink != appliedInk) {
+        QPalette palette = edit->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Base, ToQColor(ground));
+            palette.setColor(group, QPalette::Text, ToQColor(ink));
+        }
+        edit->setPalette(palette);
+        appliedGround = ground;
+        appliedInk = ink;
+        paletteApplied = true;
+    }
     // QLineEdit keeps 2 pixels of its own beside the text; the margins count from the bevel.
     const int edge = BevelEdge();
     constexpr int qtOwnMargin = 2;
-    edit->setTextMargins(std::max(0, edge + leftMargin - qtOwnMargin), edge,
-                         std::max(0, edge + rightMargin - qtOwnMargin), edge);
-    edit->update();
+    const QMargins margins(std::max(0, edge + leftMargin - qtOwnMargin), edge,
+                           std::max(0, edge + rightMargin - qtOwnMargin), edge);
+    if (edit->textMargins() != margins) {
+        edit->setTextMargins(margins);
+    }
+    edit->update(); // the bevel is drawn by the edit's own paint
 }
 
 void TEdit::FitHeight() {

@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 
+#include <QFont>
 #include <QStaticText>
 
 class EditWidget;
@@ -38,6 +39,9 @@ private:
     // Laid out once per caption and font: a scrolled sheet repaints its labels many times.
     QStaticText layout;
     bool layoutValid = false;
+    // The font the text was last measured and laid out in: a new ink alone changes neither.
+    QFont measuredFont;
+    bool measured = false;
 };
 
 // A single-line edit. It takes any text of any length; key-down reaches OnKeyDown first, with the
@@ -94,4 +98,9 @@ private:
     int bevelWidth = 1;
     int leftMargin = 0;
     int rightMargin = 0;
+    // What the edit widget was last given, so that a look set again costs nothing.
+    QFont appliedFont;
+    TColor appliedGround = 0;
+    TColor appliedInk = 0;
+    bool paletteApplied = false;
 };
