@@ -15,7 +15,7 @@ import re
 import sys
 import traceback
 
-from orca import Orca
+from screenreader import Orca
 from session import Session, root_of, spoken_number
 
 EQUATIONS = 3

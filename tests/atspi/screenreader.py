@@ -52,7 +52,9 @@ class Orca:
             stderr=open(self.log_path + ".out", "a"),
         )
         threading.Thread(target=self._read, daemon=True).start()
-        self.wait_for(r"Screen reader on\.", 30)
+        if self.wait_for(r"Screen reader on\.", 30) is None:
+            with open(self.log_path + ".out") as output:
+                raise RuntimeError("Orca did not start: " + output.read()[-2000:])
 
     def stop(self):
         if self.process and self.process.poll() is None:
