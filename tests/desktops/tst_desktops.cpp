@@ -4,7 +4,8 @@
 //   weston   weston's desktop shell on its X11 backend, nested in Xvfb, with the trainer on Wayland;
 //   resize   Xorg with the dummy video driver, no window manager, the screen switched by xrandr;
 //   small    openbox with tint2 on a screen of TRAINER_DESKTOP_SCREEN (800x600, say) at
-//            TRAINER_DESKTOP_DPI (144 is a desktop set to 150 %), smaller than the design.
+//            TRAINER_DESKTOP_DPI (144: a desktop set to 150 %), the trainer given
+//            TRAINER_DESKTOP_QT_SCALE as QT_SCALE_FACTOR (1.5: 150 % in the session's environment).
 // xdotool types and clicks on the X server (weston takes its keyboard and pointer from there),
 // ImageMagick's import takes the screenshots, which show weston's output where weston runs.
 //
@@ -217,10 +218,11 @@ private:
 
     Desktop desktop = Desktop::Openbox;
     QString desktopName;
-    Screen screen;     // in design pixels
-    QSize pixels;      // of the screen
-    int dpi = 96;      // the desktop's font resolution: 144 is 150 %
-    double factor = 1; // screen pixels per design pixel
+    Screen screen;      // in design pixels
+    QSize pixels;       // of the screen
+    int dpi = 96;       // the desktop's font resolution: 144 is 150 %
+    double qtScale = 1; // QT_SCALE_FACTOR for the trainer
+    double factor = 1;  // screen pixels per design pixel
     QString display;
     QString waylandSocket;
     QString busAddress;
@@ -461,6 +463,9 @@ void DesktopTest::StartTrainer() {
         environment.insert("WAYLAND_DEBUG", "client");
     } else {
         environment.insert("QT_QPA_PLATFORM", "xcb");
+    }
+    if (qtScale != 1) {
+        environment.insert("QT_SCALE_FACTOR", QString::number(qtScale));
     }
     testTotal = 7;
     CHECKED(trainer = Start("trainer", TRAINER_BINARY, {QString::number(testTotal), "3", "15"}, environment));
@@ -829,17 +834,26 @@ void DesktopTest::initTestCase() {
         QVERIFY2(size.size() == 2, "TRAINER_DESKTOP_SCREEN must be WIDTHxHEIGHT");
         pixels = {size[0].toInt(), size[1].toInt()};
         dpi = qEnvironmentVariableIntValue("TRAINER_DESKTOP_DPI");
-        QVERIFY2(pixels.width() > 0 && pixels.height() > 0 && dpi >= 96, "a screen and its DPI, please");
-        desktopName = QString("%1x%2@%3").arg(pixels.width()).arg(pixels.height()).arg(dpi);
+        qtScale = qEnvironmentVariable("TRAINER_DESKTOP_QT_SCALE", "1").toDouble();
+        QVERIFY2(pixels.width() > 0 && pixels.height() > 0 && dpi >= 96 && qtScale >= 1,
+                 "a screen, its DPI and Qt's scale, please");
+        desktopName = QString("%1x%2").arg(pixels.width()).arg(pixels.height());
+        if (dpi != 96) {
+            desktopName += QString("-dpi%1").arg(dpi);
+        }
+        if (qtScale != 1) {
+            desktopName += QString("-qt%1").arg(qtScale);
+        }
     }
     // Where the design cannot lie on the logical screen without overlap (narrower than 998 or lower
     // than 585 logical pixels), the trainer lays it out at W/s x H/s design pixels and draws it at
     // s = min(W/1077, H/759) to fill the screen; elsewhere it lays it out at the logical size.
-    const double logicalWidth = pixels.width() * 96.0 / dpi;
-    const double logicalHeight = pixels.height() * 96.0 / dpi;
+    const double natural = dpi / 96.0 * qtScale;
+    const double logicalWidth = pixels.width() / natural;
+    const double logicalHeight = pixels.height() / natural;
     const double scale =
         logicalWidth < 998 || logicalHeight < 585 ? std::min(logicalWidth / 1077, logicalHeight / 759) : 1.0;
-    factor = scale * dpi / 96;
+    factor = scale * natural;
     screen = {qRound(pixels.width() / factor), qRound(pixels.height() / factor)};
 
     QElapsedTimer startUp;
