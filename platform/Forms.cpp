@@ -3,12 +3,15 @@
 #include "Accessibility.h"
 #include "Widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,6 +20,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QTranslator>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -877,10 +881,52 @@ void TApplication::Terminate() {
     QCoreApplication::exit(0);
 }
 
-// A message box belongs to the main form, as a dialog does: no task of its own, kept above it and
-// centred on it, also when it comes up before the main form is first on screen.
-QWidget* TApplication::BoxOwner() const {
-    return mainForm ? mainForm->Widget() : nullptr;
+// A message box belongs to the main form, as a dialog does: while the main form is on screen the box
+// is drawn inside it, its caption above it, over a shield that keeps every click from the main form,
+// so no window manager or compositor can put it below the main form, give it a task or let a panel
+// come over it. Before the main form is first on screen (the help box) it is a dialog window of the
+// main form: no task of its own, kept above it and centred. The focus goes to the box's button and
+// back where it was.
+void TApplication::RunMessageBox(int icon, const QString& caption, const QString& text) {
+    QWidget* host = mainForm ? mainForm->Widget() : nullptr;
+    if (!host || !host->isVisible()) {
+        QMessageBox box(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, host);
+        box.exec();
+        return;
+    }
+    ControlWidget::ForgetHoverEverywhere();
+    const QPointer<QWidget> focusBelow = host->focusWidget();
+    const QPointer<QWidget> shield = new ModalShield(host);
+    // Owned by the main form, so that a main form that goes while the box is up takes the box along.
+    const QPointer<QFrame> frame = new QFrame(host, Qt::SubWindow); // keeps the Tab key within it
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frame->setLineWidth(2);
+    frame->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(frame);
+    auto* title = new QLabel(caption, frame);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    const QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, frame);
+    box->setWindowFlags(Qt::Widget);
+    layout->addWidget(box);
+    // The box takes its size as it is shown; the frame fits it then, centred on the main form.
+    frame->show();
+    layout->activate();
+    frame->adjustSize();
+    frame->move((host->width() - frame->width()) / 2, (host->height() - frame->height()) / 2);
+    frame->raise();
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+        ok->setFocus(Qt::OtherFocusReason);
+    }
+    box->exec();
+    delete frame;
+    delete shield;
+    if (focusBelow && focusBelow->isVisible()) {
+        focusBelow->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TApplication::ShowException(const std::exception& error) {
@@ -894,17 +940,14 @@ void TApplication::ShowException(const std::exception& error) {
     if (!message.IsEmpty() && static_cast<unsigned char>(message[message.Length() - 1]) > '.') {
         message += String(".");
     }
-    QMessageBox box(QMessageBox::Critical, title.ToQString(), message.ToQString(), QMessageBox::Ok,
-                    BoxOwner());
-    box.exec();
+    RunMessageBox(QMessageBox::Critical, title.ToQString(), message.ToQString());
 }
 
 int TApplication::MessageBox(const String& text, const String& caption, int flags) {
     if (OnMessageBox) {
         return OnMessageBox(text, caption, flags);
     }
-    QMessageBox box(QMessageBox::NoIcon, caption.ToQString(), text.ToQString(), QMessageBox::Ok, BoxOwner());
-    box.exec();
+    RunMessageBox(QMessageBox::NoIcon, caption.ToQString(), text.ToQString());
     return IDOK;
 }
 

@@ -11,6 +11,7 @@ class QEventLoop;
 class QScreen;
 struct FormWindow;
 class QScrollBar;
+class QString;
 class QTranslator;
 class QObject;
 class TScrollBox;
@@ -183,7 +184,7 @@ public:
 private:
     friend class TForm;
     void FormCreated(TForm* form);
-    QWidget* BoxOwner() const;
+    void RunMessageBox(int icon, const QString& caption, const QString& text);
 
     std::vector<String> arguments;
     std::unique_ptr<QApplication> qtApplication;

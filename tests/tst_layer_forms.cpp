@@ -747,7 +747,9 @@ void TestLayerForms::qtOwnTextsAreRussian() {
     QStringList buttons;
     QTimer poll;
     poll.callOnTimeout([&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        // Drawn inside the main form, which is on screen here.
+        QMessageBox* box = mainForm->Widget()->findChild<QMessageBox*>();
+        if (box && box->isVisible()) {
             for (const QAbstractButton* button : box->buttons()) {
                 buttons << button->text();
             }

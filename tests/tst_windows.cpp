@@ -2,6 +2,8 @@
 #include "TrainerRun.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -59,6 +61,10 @@ private slots:
     void dialogIsCentredAndRounded();
     void dialogBelongsToTheMainWindow_data();
     void dialogBelongsToTheMainWindow();
+    void boxesAreDrawnInsideTheWindow_data();
+    void boxesAreDrawnInsideTheWindow();
+    void enterAndEscapeMeanNothingInTheDialog_data();
+    void enterAndEscapeMeanNothingInTheDialog();
     void componentsInCreationOrder();
 };
 
@@ -546,6 +552,109 @@ void WindowsTest::dialogBelongsToTheMainWindow() {
     QCOMPARE(QApplication::focusWidget(), TrainerRun::Newest()->answerEdit->Widget()); // back to the card
     QTest::keyClicks(QApplication::focusWidget(), "3");
     QCOMPARE(Text(TrainerRun::Newest()->answerEdit), QString("3"));
+}
+
+void WindowsTest::boxesAreDrawnInsideTheWindow_data() {
+    QTest::addColumn<bool>("error");
+    QTest::newRow("error box") << true;
+    QTest::newRow("message box") << false;
+}
+
+// While the window is on screen an error or message box is drawn inside it, as the dialog is: centred,
+// with its caption, its button focused; a click on the window does nothing; Return closes it and the
+// card has the keys again.
+void WindowsTest::boxesAreDrawnInsideTheWindow() {
+    QFETCH(bool, error);
+    Program program;
+    QVERIFY(program.Show());
+    Application->OnException = nullptr; // the real boxes
+    Application->OnMessageBox = nullptr;
+    const Test* running = currentTest;
+    QWidget* main = frmMain->Widget();
+    bool inside = false;
+    bool centred = false;
+    bool focused = false;
+    QString text;
+    QStringList labels;
+    QTimer poll;
+    poll.callOnTimeout([&] {
+        auto* box = main->findChild<QMessageBox*>();
+        if (!box || !box->isVisible()) {
+            return;
+        }
+        poll.stop();
+        QWidget* frame = box->parentWidget();
+        inside = !box->isWindow() && !frame->isWindow() && frame->parentWidget() == main;
+        centred = (frame->geometry().center() - main->rect().center()).manhattanLength() <= 1;
+        focused = box->isAncestorOf(QApplication::focusWidget());
+        text = box->text();
+        for (const QLabel* label : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            labels << label->text();
+        }
+        const QPoint newTask =
+            frmMain->pnlRight->Widget()->mapTo(main, frmMain->btnNewTask->BoundsRect().center());
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, newTask);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    poll.start(10);
+    QTimer guard;
+    guard.callOnTimeout([main] {
+        if (auto* box = main->findChild<QMessageBox*>()) {
+            box->accept();
+        }
+    });
+    guard.start(5000);
+    if (error) {
+        Application->ShowException(Exception("Сбой"));
+    } else {
+        QCOMPARE(Application->MessageBox("Текст", "Заголовок", MB_OK), IDOK);
+    }
+
+    QVERIFY(inside);
+    QVERIFY(centred);
+    QVERIFY(focused);
+    QCOMPARE(text, error ? QString("Сбой.") : QString("Текст"));
+    QCOMPARE(labels, QStringList{error ? Application->Title().ToQString() : QString("Заголовок")});
+    QVERIFY(!main->findChild<QMessageBox*>()); // gone with its frame
+    QCOMPARE(currentTest, running);            // the click on New task did nothing
+    QCOMPARE(QApplication::focusWidget(), TrainerRun::Newest()->answerEdit->Widget());
+}
+
+void WindowsTest::enterAndEscapeMeanNothingInTheDialog_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+}
+
+// No default or cancel button: the key neither closes the dialog nor saves, nor reaches the card
+// behind it, from any of the three boxes.
+void WindowsTest::enterAndEscapeMeanNothingInTheDialog() {
+    QFETCH(int, key);
+    Program program;
+    QVERIFY(program.Show());
+    const Test* running = currentTest;
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        frmSettings->iptMembersCount->SetText("9");
+        stillOpen = true;
+        for (TEdit* box : {frmSettings->iptTasksCount, frmSettings->iptMembersCount, frmSettings->iptRange}) {
+            box->Widget()->setFocus();
+            QTest::keyClick(box->Widget(), Qt::Key(key));
+            QTest::qWait(10);
+            stillOpen = stillOpen && frmSettings->Modal() && frmSettings->Widget()->isVisible();
+        }
+        frmSettings->Close();
+    });
+    QTimer guard;
+    guard.callOnTimeout([] { frmSettings->Close(); });
+    guard.start(5000);
+    Click(frmMain->btnParameters);
+
+    QVERIFY(stillOpen);
+    QCOMPARE(currentTest, running);
+    QCOMPARE(currentTest->createdCount, 1);                     // the card was not answered
+    QCOMPARE(Text(frmSettings->iptMembersCount), QString("9")); // nor saved, which would make it 3
 }
 
 void WindowsTest::componentsInCreationOrder() {
