@@ -316,7 +316,11 @@ def new_test(client):
 
 def quit(client):
     frame_cross = client.find("push button", "Закрыть")
-    client.press(frame_cross)
+    try:
+        client.press(frame_cross)
+    except Exception as error:
+        # The trainer closes at once; it may be gone before the reply to the press reaches us.
+        check("no longer exists" in str(error), "pressing the cross failed: %s" % error)
     try:
         code = client.session.trainer.wait(5)
     except Exception:
