@@ -528,12 +528,14 @@ std::map<QString, qreal>& NaturalScales() {
 }
 
 // Sets the screen's whole scale, the factor between its logical and its device pixels. Qt multiplies
-// the factor given for a screen with the process-wide one (QT_SCALE_FACTOR); a factor of 1 shows
-// that one.
+// the factor given for a screen with the process-wide one, which it reads from QT_SCALE_FACTOR as
+// this does; the screen's factor replaces the one Qt derives from the desktop's DPI (Xft.dpi). It is
+// set in one step: an interim factor makes Qt lay the window out at that scale first, and on X11 the
+// window is then left drawn partly at each scale.
 void SetScreenScale(QScreen* screen, qreal scale) {
-    QHighDpiScaling::setScreenFactor(screen, 1.0);
-    const qreal processWide = QHighDpiScaling::factor(screen);
-    QHighDpiScaling::setScreenFactor(screen, scale / processWide);
+    bool valid = false;
+    const qreal processWide = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&valid);
+    QHighDpiScaling::setScreenFactor(screen, valid && processWide > 0 ? scale / processWide : scale);
 }
 
 } // namespace
