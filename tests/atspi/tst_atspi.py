@@ -229,6 +229,15 @@ def dialog(client):
     client.press(next(node for node in behind if node.name == "Закрыть"))
     box.queryEditableText().insertText(0, "7", 1)
     client.session.key("Return", "Escape")  # they mean nothing in the dialog
+    # Nor can the focus be taken behind it: what is typed stays in the dialog.
+    box.queryComponent().grabFocus()
+    client.pump(0.3)
+    client.session.type("7")
+    tasks = client.find("text", "Количество примеров", settings)
+    check(client.pump(5, lambda: client.text_of(tasks) == "7"), "typing after grabbing the focus behind went elsewhere")
+    client.session.key("BackSpace")
+    client.session.type(str(EQUATIONS))
+    check(client.pump(5, lambda: client.text_of(tasks) == str(EQUATIONS)), "the dialog's box reads %r" % client.text_of(tasks))
     client.pump(0.5)
     check(client.session.trainer.poll() is None, "the cross behind the dialog closed the trainer")
     _, box = client.box_of_card(1)
