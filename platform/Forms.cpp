@@ -571,10 +571,14 @@ void TForm::BoundsChanged(const QRect& old) {
         }
     }
     if (Application && Application->MainForm() == this) {
-        // The surfaces inside go with it; a centred one stays centred on a screen of another size.
+        // The surfaces inside go with it; a centred one stays centred on a screen of another size,
+        // and one hidden now is centred anew when it next opens, rather than kept at a place that
+        // may lie off the smaller screen.
         for (TForm* surface : surfaces) {
             if (surface->Widget()->isVisible()) {
                 surface->PlaceInsideMainForm();
+            } else if (old.size() != BoundsRect().size()) {
+                surface->placed = false;
             }
         }
     }

@@ -80,8 +80,14 @@ void ScreensTest::windowTakesTheNewSize() {
     TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
     const Test* running = currentTest;
 
+    // The dialog, once opened at its place, opens centred on the new size the next time.
+    frmSettings->SetVisible(true);
+    frmSettings->SetVisible(false);
     SetScreens({Screen("desk", QRect(QPoint(0, 0), size))});
     QTRY_COMPARE(frmMain->BoundsRect(), QRect(QPoint(0, 0), size));
+    frmSettings->SetVisible(true);
+    QVERIFY((frmSettings->BoundsRect().center() - frmMain->BoundsRect().center()).manhattanLength() <= 1);
+    frmSettings->SetVisible(false);
     QCOMPARE(frmMain->Widget()->geometry(), QRect(QPoint(0, 0), size));
     VerifyLaidOutFor(size);
     // The test goes on where it was, and its next card takes the keys.
