@@ -3,7 +3,9 @@
 #include "EditWidget.h"
 #include "Painting.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -288,6 +290,9 @@ void TEdit::UpdateLook() {
     const bool frame = borderStyle != bsNone;
     if (edit->hasFrame() != frame) {
         edit->setFrame(frame);
+        // Without a frame the edit fills all of itself with its ground, so the panel below need not
+        // paint first: the caret's blink then repaints the edit alone.
+        edit->setAttribute(Qt::WA_OpaquePaintEvent, !frame);
     }
     const QFont& font = Font()->ToQFont();
     if (font != appliedFont || !edit->testAttribute(Qt::WA_SetFont)) {
@@ -297,12 +302,20 @@ void TEdit::UpdateLook() {
     const TColor ground = Color();
     const TColor ink = Font()->Color();
     if (!paletteApplied || ground != appliedGround || ink != appliedInk) {
-        QPalette palette = edit->palette();
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            palette.setColor(group, QPalette::Base, ToQColor(ground));
-            palette.setColor(group, QPalette::Text, ToQColor(ink));
+        // One palette per pair of colours, shared by every edit that shows them (a sheet has a
+        // hundred answer boxes in two looks).
+        static QHash<quint64, QPalette> palettes;
+        const quint64 key = quint64(ground) << 32 | ink;
+        auto found = palettes.constFind(key);
+        if (found == palettes.constEnd()) {
+            QPalette palette = QApplication::palette(edit);
+            for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                palette.setColor(group, QPalette::Base, ToQColor(ground));
+                palette.setColor(group, QPalette::Text, ToQColor(ink));
+            }
+            found = palettes.insert(key, palette);
         }
-        edit->setPalette(palette);
+        edit->setPalette(*found);
         appliedGround = ground;
         appliedInk = ink;
         paletteApplied = true;
