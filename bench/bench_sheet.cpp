@@ -73,10 +73,10 @@ double Max(const std::vector<double>& values) {
 }
 
 // Registered first, to run while resident memory still grows. Heap and resident memory of 100 cards, 99 of
-// them answered with their badges and separators, per card; and what the heap keeps once a sheet is released.
-// Resident memory grows with the first sheet only: later ones reuse the pages the earlier ones freed. Qt's
-// font and text caches fill during the first sheets, so what the heap keeps is counted over the last ones,
-// where it should be near 0.
+// them answered with their badges and separators, each painted on its way, per card; and what the heap keeps
+// once a sheet is released. Resident memory grows with the first sheet only: later ones reuse the pages the
+// earlier ones freed. Qt's font and text caches fill during the first sheets, so what the heap keeps is
+// counted over the last ones, where it should be near 0.
 void MemoryPerCard(benchmark::State& state) {
     constexpr int settledAfter = 25;
     delete currentTest;
@@ -90,10 +90,11 @@ void MemoryPerCard(benchmark::State& state) {
         const double heapBefore = HeapBytes();
         const double residentBefore = ResidentBytes();
         currentTest = new Test(frmMain->sbxWorkRegion, 0, 0, sheetSize, 3, 15);
+        // Each card painted while it is on screen, as the pupil sees it.
         for (int answered = 1; answered < sheetSize; ++answered) {
             currentTest->AnswerCurrent();
+            QCoreApplication::processEvents();
         }
-        QCoreApplication::processEvents();
         heap += (HeapBytes() - heapBefore) / sheetSize;
         if (sheet == 0) {
             resident = (ResidentBytes() - residentBefore) / sheetSize;

@@ -37,7 +37,13 @@ launch() {
     start=$(date +%s%N)
     "$@" >/dev/null 2>&1 &
     pid=$!
-    until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do sleep 0.002; done
+    until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do
+        kill -0 "$pid" 2>/dev/null || {
+            echo "ended before it showed a window: $*" >&2
+            exit 1
+        }
+        sleep 0.002
+    done
     end=$(date +%s%N)
     launch_ms=$(((end - start) / 1000000))
 }
