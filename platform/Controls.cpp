@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -596,7 +597,18 @@ void TWinControl::PaintWindow(QPainter& painter, const QRect& dirty) {
             continue;
         }
         painter.save();
-        painter.setClipRect(area.intersected(dirty));
+        const QRect clip = area.intersected(dirty);
+        if (painter.deviceTransform().m22() < 1) {
+            // Fewer device pixels than logical ones (the design scaled down to a small screen): a
+            // clip one logical pixel high could hold no device pixel, and a separator would vanish.
+            // Round it out to whole device pixels.
+            const QRectF device = painter.deviceTransform().mapRect(QRectF(clip));
+            const QRectF whole(QPointF(std::floor(device.left()), std::floor(device.top())),
+                               QPointF(std::ceil(device.right()), std::ceil(device.bottom())));
+            painter.setClipRect(painter.deviceTransform().inverted().mapRect(whole));
+        } else {
+            painter.setClipRect(clip);
+        }
         painter.translate(area.topLeft());
         graphic->Paint(painter);
         painter.restore();

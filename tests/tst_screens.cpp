@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QScreen>
 #include <QtTest>
+
+#include <cmath>
 #include <qpa/qplatformnativeinterface.h>
 
 namespace {
@@ -234,6 +236,32 @@ void ScreensTest::fewerDevicePixelsThanDesignedPaintScaled() {
                                 .arg(device.y())
                                 .arg(shot.pixel(device) & 0xFFFFFF, 6, 16, QChar('0'))));
     }
+
+    // Lines one design pixel thin still show, wherever they fall between device pixels: the dotted
+    // separators of a sheet scrolled back to its top.
+    for (int i = 0; i < 6; ++i) {
+        TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
+    }
+    frmMain->sbxWorkRegion->VertScrollBar()->SetPosition(0);
+    QTest::qWait(50);
+    const QImage sheet = window->screen()->grabWindow(window->winId()).toImage();
+    const QRect region = frmMain->sbxWorkRegion->BoundsRect();
+    int shown = 0;
+    for (int k = 1; k < currentTest->createdCount; ++k) {
+        const QRect line = currentTest->separators[k]->BoundsRect().translated(region.topLeft());
+        if (line.bottom() >= region.bottom()) {
+            continue; // below the visible part
+        }
+        int dots = 0;
+        for (int y = int(std::floor(line.top() * s)); y <= int(std::ceil(line.top() * s)); ++y) {
+            for (int x = int(line.left() * s); x < int(line.right() * s); ++x) {
+                dots += qGreen(sheet.pixel(x, y)) < 190 ? 1 : 0; // ink, or ink blended into the green
+            }
+        }
+        QVERIFY2(dots > 100, qPrintable(QString("separator %1: %2 dots").arg(k).arg(dots)));
+        ++shown;
+    }
+    QVERIFY(shown >= 2);
 
     // The dialog and its edits, Qt's own widgets, too.
     frmSettings->SetVisible(true);
