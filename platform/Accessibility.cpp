@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <private/qhighdpiscaling_p.h>
 
 #include <algorithm>
 #include <vector>
@@ -125,6 +126,19 @@ bool Outside(const TForm* form, const TControl* control) {
     return true;
 }
 
+// Qt 6.4 hands assistive technology its logical geometry as it stands; a screen reader clicks, and a
+// magnifier follows the focus, in the screen's own pixels. They differ wherever Qt scales the screen
+// (a screen smaller than the design, a HiDPI one), so every rectangle and point is mapped here.
+QRect ToScreenPixels(const QRect& rect, const QWidget* widget) {
+    const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
+    return window ? QHighDpi::toNativePixels(rect, window) : rect;
+}
+
+QPoint FromScreenPixels(const QPoint& point, const QWidget* widget) {
+    const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
+    return window ? QHighDpi::fromNativeGlobalPosition(point, window) : point;
+}
+
 QAccessibleInterface* InterfaceOf(TGraphicControl* control);
 
 // ---- graphic controls ----
@@ -180,7 +194,9 @@ public:
         }
         // Child coordinates start at the parent's client origin, inside any border it draws.
         const QPoint topLeft = control->BoundsRect().topLeft() + control->Parent()->ClientOrigin();
-        return QRect(control->Parent()->Widget()->mapToGlobal(topLeft), control->BoundsRect().size());
+        QWidget* parentWidget = control->Parent()->Widget();
+        return ToScreenPixels(QRect(parentWidget->mapToGlobal(topLeft), control->BoundsRect().size()),
+                              parentWidget);
     }
 
     QAccessible::Role role() const override {
@@ -325,7 +341,8 @@ void Announce(QWidget* focused, const QString& text) {
         return;
     }
     auto* announcement = new AnnouncementAccessible(
-        focused->window(), text, QRect(focused->mapToGlobal(QPoint(0, 0)), focused->size()));
+        focused->window(), text,
+        ToScreenPixels(QRect(focused->mapToGlobal(QPoint(0, 0)), focused->size()), focused));
     CurrentAnnouncement() = QAccessible::registerAccessibleInterface(announcement);
     SendEvent(announcement, QAccessible::ObjectCreated);
     SendEvent(announcement, QAccessible::ObjectShow);
@@ -382,6 +399,8 @@ public:
         QAccessibleWidget::doAction(name);
     }
 
+    QRect rect() const override { return ToScreenPixels(QAccessibleWidget::rect(), widget()); }
+
     int childCount() const override { return static_cast<int>(Children().size()); }
 
     QAccessibleInterface* child(int index) const override {
@@ -404,7 +423,7 @@ public:
         }
         // Windowed children lie above every graphic one. Qt's own lookup would walk all children,
         // graphic ones included, bottom first; ask the widget what lies on top, as a click does.
-        const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
+        const QPoint local = widget()->mapFromGlobal(FromScreenPixels(QPoint(x, y), widget()));
         if (QWidget* hit = widget()->childAt(local)) {
             while (hit->parentWidget() != widget()) {
                 hit = hit->parentWidget();
@@ -514,6 +533,8 @@ public:
         }
     }
 
+    QRect rect() const override { return ToScreenPixels(QAccessibleWidget::rect(), widget()); }
+
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         const bool readOnly = Edit()->isReadOnly();
@@ -586,10 +607,11 @@ public:
         const int left = cursor.left() + metrics.horizontalAdvance(value.left(at)) -
                          metrics.horizontalAdvance(value.left(Edit()->cursorPosition()));
         const int width = at < value.size() ? metrics.horizontalAdvance(value.at(at)) : 0;
-        return QRect(Edit()->mapToGlobal(QPoint(left, cursor.top())), QSize(width, cursor.height()));
+        return ToScreenPixels(
+            QRect(Edit()->mapToGlobal(QPoint(left, cursor.top())), QSize(width, cursor.height())), Edit());
     }
     int offsetAtPoint(const QPoint& point) const override {
-        return Edit()->cursorPositionAt(Edit()->mapFromGlobal(point));
+        return Edit()->cursorPositionAt(Edit()->mapFromGlobal(FromScreenPixels(point, Edit())));
     }
     void scrollToSubstring(int, int) override {}
     QString attributes(int, int* startOffset, int* endOffset) const override {

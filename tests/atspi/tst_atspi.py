@@ -5,9 +5,10 @@ and types as a pupil does with xdotool. The stages share one trainer and run in 
 the rest are skipped, as they build on it. Roots are read from the answer box's accessible name, so
 the check of the spoken equation is also what the answers rest on.
 
-Usage: tst_atspi.py TRAINER_BINARY
+Usage: tst_atspi.py TRAINER_BINARY; TRAINER_ATSPI_SCREEN=WIDTHxHEIGHT sets Xvfb's screen (1280x1024).
 """
 
+import os
 import sys
 import time
 import traceback
@@ -166,10 +167,35 @@ def tree(client):
     check(client.has(box, p.STATE_EDITABLE), "the first card's box is not editable")
     root_of(box.name)  # the name is the equation, as it is spoken
     check_clean(client, frame)
+    check_geometry(client, frame, card, box)
     for name in ("Новая задача", "Настройка", "Выход", "Закрыть"):
         button = client.find("push button", name, frame)
         check(button is not None, "no button %r" % name)
         check(client.has(button, p.STATE_SENSITIVE), "%r is not sensitive" % name)
+
+
+def extents(node):
+    box = node.queryComponent().getExtents(0)  # screen coordinates
+    return box.x, box.y, box.width, box.height
+
+
+def within(inner, outer, slack=1):
+    x, y, w, h = inner
+    ox, oy, ow, oh = outer
+    return x >= ox - slack and y >= oy - slack and x + w <= ox + ow + slack and y + h <= oy + oh + slack
+
+
+def check_geometry(client, frame, card, box):
+    """Where a screen reader clicks and a magnifier looks: in the screen's pixels, whatever Qt's scale."""
+    width, height = (int(side) for side in client.session.screen.split("x"))
+    check(extents(frame) == (0, 0, width, height), "the window lies at %r on a %s screen" % (extents(frame), client.session.screen))
+    p = client.pyatspi
+    for node in client.nodes(frame):
+        if client.has(node, p.STATE_SHOWING) and node.getRoleName() != "frame":
+            check(within(extents(node), extents(frame)), "%s %r lies at %r, off the window" % (node.getRoleName(), node.name, extents(node)))
+    check(within(extents(box), extents(card)), "the answer box lies at %r, off its card at %r" % (extents(box), extents(card)))
+    settings = extents(client.find("push button", "Настройка", frame))
+    check(settings[0] > width // 2 and settings[2] < width // 4, "«Настройка» lies at %r" % (settings,))
 
 
 def word_query(client):
@@ -343,7 +369,7 @@ STAGES = [tree, word_query, dialog, answers, new_test, quit]
 def main():
     binary = sys.argv[1]
     failed = False
-    with Session() as session:
+    with Session(os.environ.get("TRAINER_ATSPI_SCREEN", "1280x1024")) as session:
         session.start_trainer(binary, [str(EQUATIONS), "2", "10"], always_on=True)
         client = Client(session)
         for stage in STAGES:
