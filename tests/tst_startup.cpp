@@ -126,6 +126,7 @@ private slots:
     void refusesWhereNoWindowCanOpen();
     void windowsCarryTheMenuEntrysNameAndIcon_data();
     void windowsCarryTheMenuEntrysNameAndIcon();
+    void smallScreenShowsTheWholeDesign();
 };
 
 void StartupTest::refusesWhereNoWindowCanOpen_data() {
@@ -273,6 +274,72 @@ void StartupTest::windowsCarryTheMenuEntrysNameAndIcon() {
     const QImage shown = WindowIcon(window, display, 48);
     QVERIFY2(!shown.isNull(), "no 48 x 48 _NET_WM_ICON");
     QVERIFY(LargestDifference(shown, drawn) <= 2);
+
+    trainer.kill();
+    trainer.waitForFinished(5000);
+    xServer.terminate();
+    xServer.waitForFinished(5000);
+#endif
+}
+
+// On an 800 x 600 X screen the window shows the whole design scaled down: the status bar at the
+// bottom, the command panel clear of the work region, and a click where «Настройка» is drawn opens
+// the dialog, centred.
+void StartupTest::smallScreenShowsTheWholeDesign() {
+#ifndef XPROP_PROGRAM
+    QSKIP("needs the real-window tests (TRAINER_REALWINDOW_TESTS)");
+#else
+    QProcess xServer;
+    const QString display = StartServer(xServer, "800x600x24");
+    QVERIFY2(!display.isEmpty(), "the X server did not start");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("QT_SCALE_FACTOR");
+    environment.insert("DISPLAY", display);
+    QProcess trainer;
+    trainer.setProcessEnvironment(environment);
+    trainer.start(TRAINER_BINARY, {});
+    QVERIFY(trainer.waitForStarted(10000));
+
+    // Design pixels to the screen's: the design's 1077 across fill the 800.
+    const double s = 800.0 / 1077;
+    auto at = [s](int x, int y) {
+        return QPoint(qRound(x * s), qRound(y * s));
+    };
+    auto shot = [&display] {
+        const QByteArray ppm = [&] {
+            QProcess grab;
+            grab.start(IMPORT_PROGRAM, {"-window", "root", "-display", display, "-depth", "8", "ppm:-"});
+            grab.waitForFinished(10000);
+            return grab.readAllStandardOutput();
+        }();
+        return QImage::fromData(ppm, "PPM");
+    };
+    auto colour = [](const QImage& image, QPoint point) {
+        return image.pixel(point) & 0xFFFFFF;
+    };
+    QImage screen;
+    QDeadlineTimer deadline(20000);
+    do {
+        QTest::qWait(200);
+        screen = shot();
+    } while (!deadline.hasExpired() && (screen.isNull() || colour(screen, QPoint(400, 595)) != 0xDDDD80));
+    QCOMPARE(colour(screen, QPoint(400, 595)), 0xDDDD80u); // the status bar, at the very bottom
+    QCOMPARE(colour(screen, at(950, 600)), 0xEEFFCCu);     // the command panel's ground below the exit
+    QCOMPARE(colour(screen, at(790, 400)), 0x669944u);     // the scroll column, left of the panel
+
+    const QPoint settings = at(884 + 25 + 84, 73 + 168 + 64);
+    Run(XDOTOOL_PROGRAM,
+        {"mousemove", QString::number(settings.x()), QString::number(settings.y()), "click", "1"}, display);
+    // The dialog's ground right of its range box, the dialog centred on the 1077 x 808 design.
+    const QPoint dialog = at((1077 - 259) / 2 + 150, (808 - 236) / 2 + 170);
+    deadline.setRemainingTime(10000);
+    do {
+        QTest::qWait(200);
+        screen = shot();
+    } while (!deadline.hasExpired() && colour(screen, dialog) != 0xDDDD80);
+    QCOMPARE(colour(screen, dialog), 0xDDDD80u);
 
     trainer.kill();
     trainer.waitForFinished(5000);
