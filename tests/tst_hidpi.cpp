@@ -7,6 +7,7 @@
 #include "LayerTest.h"
 #include "TaskResult.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -45,6 +46,20 @@ QRect InWindow(const TControl* control) {
 
 QRect Doubled(const QRect& design) {
     return {design.topLeft() * Ratio, design.size() * Ratio};
+}
+
+// The interface named name below root, depth first.
+QAccessibleInterface* Named(QAccessibleInterface* root, const QString& name) {
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (child && child->text(QAccessible::Name) == name) {
+            return child;
+        }
+        if (QAccessibleInterface* found = child ? Named(child, name) : nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 // The largest channel difference between a part of the shot and a picture of the same size.
@@ -116,6 +131,7 @@ private slots:
     void picturesComeFromDoubleFiles();
     void textIsDrawnAtDeviceResolution_data();
     void textIsDrawnAtDeviceResolution();
+    void accessibleGeometryIsInDevicePixels();
 
 private:
     std::unique_ptr<TrainerRun> run;
@@ -280,6 +296,43 @@ void TestHiDpi::textIsDrawnAtDeviceResolution() {
     const double sharpEdge = double(sharp.fringe) / sharp.solid;
     QVERIFY2(sharpEdge < 0.7 * plainEdge,
              qPrintable(QStringLiteral("edge per ink %1 at 2x, %2 at 1x").arg(sharpEdge).arg(plainEdge)));
+}
+
+// A screen reader clicks, and a magnifier zooms, in the screen's own pixels: at twice the design.
+void TestHiDpi::accessibleGeometryIsInDevicePixels() {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frmMain->Widget());
+    struct Case {
+        QString name;
+        const TControl* control;
+    };
+    Task* card = TrainerRun::Newest();
+    for (const Case& item : {Case{QStringLiteral("Новая задача"), frmMain->btnNewTask},
+                             Case{QStringLiteral("Пример 1 из 10"), card->panel}}) {
+        QAccessibleInterface* found = Named(window, item.name);
+        QVERIFY2(found, qPrintable(item.name));
+        const QRect device = Doubled(InWindow(item.control).translated(frmMain->BoundsRect().topLeft()));
+        QCOMPARE(found->rect(), device);
+        // And back: the point a screen reader asks about is in the same pixels.
+        QAccessibleInterface* at = window;
+        for (QAccessibleInterface* deeper = window; deeper;
+             deeper = deeper->childAt(device.center().x(), device.center().y())) {
+            at = deeper;
+            if (at == found) {
+                break;
+            }
+        }
+        QCOMPARE(at, found);
+    }
+    card->answerEdit->SetText("42");
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(card->answerEdit->Widget());
+    QCOMPARE(box->rect(), Doubled(InWindow(card->answerEdit).translated(frmMain->BoundsRect().topLeft())));
+    const QRect digit = box->textInterface()->characterRect(1);
+    QVERIFY2(box->rect().contains(digit), qPrintable(QString("the second digit at %1, %2 %3 x %4")
+                                                         .arg(digit.x())
+                                                         .arg(digit.y())
+                                                         .arg(digit.width())
+                                                         .arg(digit.height())));
+    QCOMPARE(box->textInterface()->offsetAtPoint(digit.center()), 1);
 }
 
 int main(int argc, char* argv[]) {
