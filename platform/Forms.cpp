@@ -32,6 +32,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 TApplication* Application = nullptr;
 
 // ---- scroll box ----
@@ -708,9 +710,66 @@ struct HeldMessage {
 std::vector<HeldMessage> heldMessages;
 QtMessageHandler previousMessageHandler = nullptr;
 
+// The libraries under Qt write to standard error themselves (libwayland: "XDG_RUNTIME_DIR is
+// invalid or not set"), past Qt's message handler; that is held back the same way, in a file in
+// place of standard error, and written out once a window system has started.
+class HeldStandardError {
+public:
+    HeldStandardError() {
+        std::fflush(stderr);
+        held = std::tmpfile();
+        saved = held ? dup(STDERR_FILENO) : -1;
+        if (saved < 0 || dup2(fileno(held), STDERR_FILENO) < 0) {
+            Forget();
+        }
+    }
+    ~HeldStandardError() { Forget(); }
+    HeldStandardError(const HeldStandardError&) = delete;
+    HeldStandardError& operator=(const HeldStandardError&) = delete;
+
+    // Puts standard error back; what was held is written out, or dropped when the reason to refuse
+    // says it better.
+    void Release(bool writeOut) {
+        if (saved < 0) {
+            return;
+        }
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        if (writeOut) {
+            std::rewind(held);
+            char buffer[4096];
+            for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, held)) > 0;) {
+                std::fwrite(buffer, 1, read, stderr);
+            }
+            std::fflush(stderr);
+        }
+        Forget();
+    }
+
+private:
+    void Forget() {
+        if (saved >= 0) {
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+            saved = -1;
+        }
+        if (held) {
+            std::fclose(held);
+            held = nullptr;
+        }
+    }
+
+    std::FILE* held = nullptr;
+    int saved = -1;
+};
+HeldStandardError* heldStandardError = nullptr;
+
 // One line in Russian for the user, one in English for the log; both in UTF-8, as the desktop reads
 // them.
 [[noreturn]] void RefuseToStart(const char* russian, const QString& english) {
+    if (heldStandardError) {
+        heldStandardError->Release(false);
+    }
     std::fprintf(stderr, "%s\n", russian);
     std::fprintf(stderr, "equation-trainer: %s\n", english.toUtf8().constData());
     std::fflush(stderr);
@@ -744,7 +803,11 @@ void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const
 
 std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
     previousMessageHandler = qInstallMessageHandler(HoldStartupMessage);
+    HeldStandardError heldError;
+    heldStandardError = &heldError;
     auto application = std::make_unique<QApplication>(argc, argv);
+    heldError.Release(true);
+    heldStandardError = nullptr;
     qInstallMessageHandler(previousMessageHandler);
     // Below 16 bits of colour Qt's raster painting fails once an edit draws its caret.
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -130,8 +130,9 @@ private slots:
 };
 
 void StartupTest::refusesWhereNoWindowCanOpen_data() {
-    QTest::addColumn<QStringList>("variables"); // NAME=value; "DISPLAY=server" is the X server started here
-    QTest::addColumn<QString>("server");        // the X server's screen, or none
+    // NAME=value; "DISPLAY=server" is the X server started here, "NAME=" leaves NAME unset
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QString>("server"); // the X server's screen, or none
 
     const QString nobody = UnusedDisplay();
     QVERIFY(!nobody.isEmpty());
@@ -143,6 +144,11 @@ void StartupTest::refusesWhereNoWindowCanOpen_data() {
         << QStringList{"WAYLAND_DISPLAY=wayland-7", "DISPLAY=" + nobody} << QString();
     QTest::newRow("a Wayland session without a compositor")
         << QStringList{"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-7"} << QString();
+    // libwayland then writes its own complaint, which must not come before the trainer's line.
+    QTest::newRow("WAYLAND_DISPLAY without a runtime folder, no X")
+        << QStringList{"XDG_RUNTIME_DIR=", "WAYLAND_DISPLAY=wayland-7"} << QString();
+    QTest::newRow("QT_QPA_PLATFORM=wayland without a runtime folder")
+        << QStringList{"XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM=wayland"} << QString();
     QTest::newRow("QT_QPA_PLATFORM naming no plugin") << QStringList{"QT_QPA_PLATFORM=nosuch"} << QString();
     QTest::newRow("QT_QPA_PLATFORM=xcb without X") << QStringList{"QT_QPA_PLATFORM=xcb"} << QString();
     QTest::newRow("QT_QPA_PLATFORM=wayland without a compositor")
@@ -176,7 +182,11 @@ void StartupTest::refusesWhereNoWindowCanOpen() {
     for (const QString& variable : variables) {
         const QString name = variable.section('=', 0, 0);
         const QString value = variable.section('=', 1);
-        environment.insert(name, value == "server" ? display : value);
+        if (value.isEmpty()) {
+            environment.remove(name);
+        } else {
+            environment.insert(name, value == "server" ? display : value);
+        }
     }
 
     QProcess trainer;
