@@ -11,9 +11,11 @@
 #include "Unit1.h"
 #include "settings.h"
 
+#include <QRect>
 #include <QStringList>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,3 +91,10 @@ private:
     std::vector<char*> argv;
     std::unique_ptr<TApplication> application;
 };
+
+// Centred to within a pixel on each axis: a box of even width in a window of odd width can sit no
+// closer, whichever way it rounds.
+inline bool CentredOn(const QRect& inner, const QRect& outer) {
+    const QPoint offset = inner.center() - outer.center();
+    return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
+}

@@ -88,7 +88,7 @@ void ScreensTest::windowTakesTheNewSize() {
     SetScreens({Screen("desk", QRect(QPoint(0, 0), size))});
     QTRY_COMPARE(frmMain->BoundsRect(), QRect(QPoint(0, 0), size));
     frmSettings->SetVisible(true);
-    QVERIFY((frmSettings->BoundsRect().center() - frmMain->BoundsRect().center()).manhattanLength() <= 1);
+    QVERIFY(CentredOn(frmSettings->BoundsRect(), frmMain->BoundsRect()));
     frmSettings->SetVisible(false);
     QCOMPARE(frmMain->Widget()->geometry(), QRect(QPoint(0, 0), size));
     VerifyLaidOutFor(size);

@@ -473,7 +473,7 @@ void WindowsTest::dialogIsCentredAndRounded() {
     frmMain->btnParametersClick(nullptr);
     QCOMPARE(placed.size(), QSize(259, 236));
     // Centred to the pixel; an odd difference of sizes leaves half a pixel over.
-    QVERIFY((placed.center() - frmMain->BoundsRect().center()).manhattanLength() <= 1);
+    QVERIFY(CentredOn(placed, frmMain->BoundsRect()));
     QVERIFY(!shape.contains(QPoint(0, 0)));
     QVERIFY(!shape.contains(QPoint(258, 235)));
     QVERIFY(shape.contains(QPoint(129, 0)));
@@ -585,7 +585,7 @@ void WindowsTest::boxesAreDrawnInsideTheWindow() {
         poll.stop();
         QWidget* frame = box->parentWidget();
         inside = !box->isWindow() && !frame->isWindow() && frame->parentWidget() == main;
-        centred = (frame->geometry().center() - main->rect().center()).manhattanLength() <= 1;
+        centred = CentredOn(frame->geometry(), main->rect());
         focused = box->isAncestorOf(QApplication::focusWidget());
         text = box->text();
         for (const QLabel* label : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
