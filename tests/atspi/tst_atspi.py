@@ -292,7 +292,6 @@ def answers(client):
     # One right, then two wrong: after each Enter the next box must take the focus before it says
     # anything else, and carry the verdict on the card just answered.
     p = client.pyatspi
-    verdicts = []
     for number, right in ((1, True), (2, False), (3, False)):
         card, box = client.box_of_card(number)
         root = root_of(box.name)
@@ -302,8 +301,7 @@ def answers(client):
         mark = len(client.events)
         client.session.key("Return")
         verdict = "Верно" if right else "Неверно, x = " + spoken_number(root)
-        verdicts.append(verdict)
-        check(client.find("label", verdict, card) is not None or client.pump(5, lambda: client.find("label", verdict, card) is not None),
+        check(client.pump(5, lambda: client.find("label", verdict, card) is not None),
               "card %d's badge is not read as %r" % (number, verdict))
         if number < EQUATIONS:
             following = "Пример %d из %d" % (number + 1, EQUATIONS)
@@ -338,15 +336,19 @@ def new_test(client):
     check(client.pump(5, lambda: client.has(box, p.STATE_FOCUSED)), "the new test's box has no focus")
     check(box.description == "", "the new test's first box says %r" % box.description)
 
+    # A started answer tells the old test from the one Сохранить starts.
+    client.session.type("5")
+    check(client.pump(5, lambda: client.text_of(box) == "5"), "typing did not reach the new test's box")
     client.press(client.find("push button", "Настройка"))
     settings = client.wait_for("dialog", "Настройка")
-    old = box.name
     client.press(client.find("push button", "Сохранить", settings))
-    check(client.pump(5, lambda: not client.has(settings, p.STATE_SHOWING) or client.find("dialog", "Настройка") is None),
-          "Сохранить did not close the dialog")
-    check(client.pump(5, lambda: (client.focused_box() is not None and client.focused_box().name != old)
-                      or client.focused_box() is not None and client.focused_box().parent.name == "Пример 1 из %d" % EQUATIONS),
-          "saving started no test with a focused box")
+    check(client.pump(5, lambda: not client.has(settings, p.STATE_SHOWING)), "Сохранить did not close the dialog")
+
+    def fresh_box_focused():
+        focused = client.focused_box()
+        return focused is not None and focused.parent.name == "Пример 1 из %d" % EQUATIONS and client.text_of(focused) == ""
+
+    check(client.pump(5, fresh_box_focused), "Сохранить started no test with its first box focused")
 
 
 def quit(client):
