@@ -43,8 +43,15 @@ namespace {
 class ScrollBoxWidget : public ControlWidget {
 public:
     QScrollBar* bar = nullptr;
+    // False from a scroll until the box has painted again.
+    bool paintedSinceScroll = true;
 
 protected:
+    void paintEvent(QPaintEvent* event) override {
+        paintedSinceScroll = true;
+        ControlWidget::paintEvent(event);
+    }
+
     void wheelEvent(QWheelEvent* event) override {
         if (bar && bar->isVisible()) {
             QApplication::sendEvent(bar, event);
@@ -164,12 +171,14 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
     const bool vertically = &which == &vertical;
     const int dx = vertically ? 0 : delta;
     const int dy = vertically ? delta : 0;
-    QWidget* box = Widget();
-    if (box->isVisible()) {
+    auto* box = static_cast<ScrollBoxWidget*>(Widget());
+    if (box->isVisible() && box->paintedSinceScroll) {
         // Qt blits only pixels that are up to date: paint what is pending first (a badge just
-        // shown, a card's new look), or the whole box would be repainted.
+        // shown, a card's new look), or the whole box would be repainted. Not again before the
+        // next paint: scrolls that come faster than frames are repainted once, after the last.
         QCoreApplication::sendPostedEvents(box->window(), QEvent::UpdateRequest);
     }
+    box->paintedSinceScroll = false;
     // Qt repaints the whole box instead of blitting when a sibling lies over any of it (the
     // main window's bar over the scroll bar's edge): blit only the part no sibling covers, and
     // repaint the rest, which shows little or nothing.

@@ -274,7 +274,7 @@ void TestLayerForms::scrollBoxRemovingChildrenPullsPositionBack() {
 void TestLayerForms::scrollBoxOnScreenMatchesFreshPaint_data() {
     QTest::addColumn<int>("coverHeight");
     QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("to"); // negative: in two halves, one right after the other
     QTest::addColumn<bool>("badgeFirst");
 
     // The cover: a panel over the box's right edge, as the main window's bar lies over its scroll
@@ -288,6 +288,8 @@ void TestLayerForms::scrollBoxOnScreenMatchesFreshPaint_data() {
     QTest::newRow("up a step, covered in part") << 100 << 1170 << 1150 << false;
     QTest::newRow("up past the view, covered") << 476 << 1900 << 100 << false;
     QTest::newRow("to the end, covered") << 476 << 0 << 100000 << true;
+    // Two scrolls before the next paint: the second goes without a paint of its own.
+    QTest::newRow("down twice, covered") << 476 << 0 << -260 << true;
 }
 
 void TestLayerForms::scrollBoxOnScreenMatchesFreshPaint() {
@@ -329,7 +331,12 @@ void TestLayerForms::scrollBoxOnScreenMatchesFreshPaint() {
     if (badgeFirst) {
         NewFlatPanel(cards[9], {300, 50, 150, 33}, 0xD03333);
     }
-    box->VertScrollBar()->SetPosition(to);
+    if (to < 0) {
+        box->VertScrollBar()->SetPosition(-to / 2);
+        box->VertScrollBar()->SetPosition(-to);
+    } else {
+        box->VertScrollBar()->SetPosition(to);
+    }
     QCoreApplication::processEvents();
 
     QWidget* window = form->Widget();
