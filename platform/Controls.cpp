@@ -473,29 +473,6 @@ void TWinControl::RemoveControl(TControl* control) {
     ChildrenChanged();
 }
 
-void TWinControl::ChildrenScrolled(int dx, int dy) {
-    const QSize client(ClientWidth(), ClientHeight());
-    for (TControl* control : controls) {
-        if (control->align != alNone) {
-            continue;
-        }
-        // As SetBounds would, so that anchors count from where the child now is.
-        control->bounds.translate(dx, dy);
-        control->anchorBounds = control->bounds;
-        control->anchorParentSize = client;
-        control->anchorRulesValid = true;
-        if (control->IsWindowed()) {
-            // Qt repaints a moved widget and what it uncovers, unless it takes the widget to lie
-            // outside the window system's range; here the pixels are in place already.
-            QWidget* child = static_cast<TWinControl*>(control)->widget;
-            const bool outside = child->testAttribute(Qt::WA_OutsideWSRange);
-            child->setAttribute(Qt::WA_OutsideWSRange, true);
-            child->move(control->bounds.topLeft() + ClientOrigin());
-            child->setAttribute(Qt::WA_OutsideWSRange, outside);
-        }
-    }
-}
-
 void TWinControl::ChildBoundsChanged(TControl*, const QRect&) {
     ChildrenChanged();
 }

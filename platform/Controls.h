@@ -236,9 +236,6 @@ protected:
     virtual void ClientSizeChanged() { AlignControls(); }
     // A child was added, removed, moved, shown or hidden.
     virtual void ChildrenChanged() {}
-    // The children that are not aligned have moved by (dx, dy) on screen already, their pixels
-    // with them (a scroll): their bounds and widgets follow without a repaint.
-    void ChildrenScrolled(int dx, int dy);
 
 private:
     friend class TControl;

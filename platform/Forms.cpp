@@ -43,15 +43,8 @@ namespace {
 class ScrollBoxWidget : public ControlWidget {
 public:
     QScrollBar* bar = nullptr;
-    // False from a scroll until the box has painted again.
-    bool paintedSinceScroll = true;
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        paintedSinceScroll = true;
-        ControlWidget::paintEvent(event);
-    }
-
     void wheelEvent(QWheelEvent* event) override {
         if (bar && bar->isVisible()) {
             QApplication::sendEvent(bar, event);
@@ -169,76 +162,24 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
     updating = true;
     which.position = target;
     const bool vertically = &which == &vertical;
-    const int dx = vertically ? 0 : delta;
-    const int dy = vertically ? delta : 0;
-    auto* box = static_cast<ScrollBoxWidget*>(Widget());
-    if (box->isVisible() && box->paintedSinceScroll) {
-        // Qt blits only pixels that are up to date: paint what is pending first (a badge just
-        // shown, a card's new look), or the whole box would be repainted. Not again before the
-        // next paint: scrolls that come faster than frames are repainted once, after the last.
-        QCoreApplication::sendPostedEvents(box->window(), QEvent::UpdateRequest);
-    }
-    box->paintedSinceScroll = false;
-    // Qt repaints the whole box instead of blitting when a sibling lies over any of it (the
-    // main window's bar over the scroll bar's edge): blit only the part no sibling covers, and
-    // repaint the rest, which shows little or nothing.
-    const QRect client(ClientOrigin(), QSize(ClientWidth(), ClientHeight()));
-    const QRect blitted = UncoveredPart(client);
-    box->scroll(dx, dy, blitted);
-    box->update(QRegion(client).subtracted(blitted));
-    ChildrenScrolled(dx, dy);
-    // An aligned child stays in place, so what the blit moved over it is repainted; of a graphic
-    // one only what no opaque child window covers (the cards over the work region's strip).
-    QRegion underWindows;
-    for (int i = 0; i < ControlCount(); ++i) {
-        const TControl* control = Controls(i);
-        if (control->IsWindowed() && control->Visible() &&
-            static_cast<const TWinControl*>(control)->Widget()->testAttribute(Qt::WA_OpaquePaintEvent)) {
-            underWindows += control->BoundsRect().translated(ClientOrigin());
-        }
-    }
+    // Move the child widgets in one go, and let Qt blit what stays in view where no sibling overlaps
+    // the box; the bounds below then agree with where the widgets already are.
+    Widget()->scroll(vertically ? 0 : delta, vertically ? delta : 0);
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* control = Controls(i);
-        if (control->Align() == alNone || !control->Visible()) {
-            continue;
-        }
-        if (control->IsWindowed()) {
-            control->Invalidate();
+        if (control->Align() != alNone) {
+            control->Invalidate(); // stays in place, so what the blit moved over it is repainted
+        } else if (vertically) {
+            control->SetTop(control->Top() + delta);
         } else {
-            box->update(QRegion(control->BoundsRect().translated(ClientOrigin())).subtracted(underWindows));
+            control->SetLeft(control->Left() + delta);
         }
     }
     if (BorderWidth() > 0) {
-        box->update();
+        Widget()->update();
     }
     updating = false;
     PlaceScrollBar();
-}
-
-QRect TScrollBox::UncoveredPart(const QRect& area) const {
-    // The widest band of the area from its left edge that no visible sibling above the box covers.
-    const QWidget* box = Widget();
-    const QWidget* parent = box->parentWidget();
-    if (!parent) {
-        return area;
-    }
-    QRect part = area;
-    bool above = false;
-    for (const QObject* object : parent->children()) {
-        const auto* sibling = qobject_cast<const QWidget*>(object);
-        if (!sibling || sibling->isWindow() || !sibling->isVisible()) {
-            continue;
-        }
-        if (sibling == box) {
-            above = true;
-            continue;
-        }
-        const QRect covered = sibling->geometry().translated(-box->pos()).intersected(part);
-        if (above && !covered.isEmpty()) {
-            part.setRight(covered.left() - 1);
-        }
-    }
-    return part;
 }
 
 void TScrollBox::PlaceScrollBar() {

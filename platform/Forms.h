@@ -70,7 +70,6 @@ private:
     void UpdateRanges();
     void ScrollTo(TControlScrollBar& bar, int value);
     void PlaceScrollBar();
-    QRect UncoveredPart(const QRect& area) const;
 
     TControlScrollBar vertical{*this, sbVertical};
     TControlScrollBar horizontal{*this, sbHorizontal};
