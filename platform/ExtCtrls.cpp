@@ -8,6 +8,9 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 void DrawBevel(QPainter& painter, QRect& area, TBevelCut cut, int width) {
@@ -174,9 +177,23 @@ void TShape::Paint(QPainter& painter) {
     case stRoundSquare:
     case stEllipse:
     case stCircle: {
-        // Smooth curves are costly to fill; every card's frame is the same, so draw it once.
-        const qreal ratio = painter.device()->devicePixelRatioF();
-        const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8/%9")
+        // Smooth curves are costly to fill; every card's frame is the same, so draw it once. The
+        // image is made in the device's own pixels, as many as the shape covers there, and put on
+        // them pixel for pixel. Its edges are rounded to device pixels as Qt rounds a widget's clip
+        // (a pixel is the widget's when its centre lies inside), so a shape filling its widget keeps
+        // its last row and column (the card's bottom line) wherever its edges fall between device
+        // pixels on a scaled screen.
+        const QRectF exact = painter.deviceTransform().mapRect(QRectF(x, y, w, h));
+        const auto snap = [](qreal edge) {
+            return std::ceil(edge - 0.5);
+        };
+        const QRectF onDevice(QPointF(snap(exact.left()), snap(exact.top())),
+                              QPointF(snap(exact.right()), snap(exact.bottom())));
+        if (onDevice.isEmpty()) {
+            return;
+        }
+        const QSize pixels = onDevice.size().toSize();
+        const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8/%9/%10")
                                 .arg(shape)
                                 .arg(w)
                                 .arg(h)
@@ -185,28 +202,38 @@ void TShape::Paint(QPainter& painter) {
                                 .arg(pen.Style())
                                 .arg(brush.Color())
                                 .arg(brush.Style())
-                                .arg(ratio);
+                                .arg(pixels.width())
+                                .arg(pixels.height());
         static QCache<QString, QImage> drawn(64);
         QImage* image = drawn.object(key);
         if (!image) {
-            image = new QImage(QSize(w, h) * ratio, QImage::Format_ARGB32_Premultiplied);
-            image->setDevicePixelRatio(ratio);
+            image = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             image->fill(Qt::transparent);
             QPainter shapePainter(image);
             shapePainter.setRenderHint(QPainter::Antialiasing, true);
-            const QRectF area(0.5, 0.5, w - 1.0, h - 1.0);
+            const qreal across = qreal(pixels.width()) / w;
+            const qreal down = qreal(pixels.height()) / h;
+            // Scaled down, the outline stays on whole pixels and at least one thick, so that it is
+            // as crisp and as strong as at full size.
+            const qreal insetX = std::max(0.5, 0.5 * across);
+            const qreal insetY = std::max(0.5, 0.5 * down);
+            const QRectF area(insetX, insetY, pixels.width() - 2 * insetX, pixels.height() - 2 * insetY);
             QPainterPath path;
             if (shape == stEllipse || shape == stCircle) {
                 path.addEllipse(area);
             } else {
-                path.addRoundedRect(area, corner / 2.0, corner / 2.0);
+                path.addRoundedRect(area, corner * across / 2.0, corner * down / 2.0);
+            }
+            QPen stroke = outline;
+            if (penWidth > 0) {
+                stroke.setWidthF(std::max(1.0, penWidth * std::min(across, down)));
             }
             shapePainter.fillPath(path, fill);
-            shapePainter.strokePath(path, outline);
+            shapePainter.strokePath(path, stroke);
             shapePainter.end();
             drawn.insert(key, image);
         }
-        painter.drawImage(QPoint(x, y), *image);
+        painter.drawImage(painter.deviceTransform().inverted().mapRect(onDevice), *image);
         break;
     }
     default: {
