@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHash>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -24,16 +25,24 @@
 namespace {
 
 constexpr const char* hiddenProperty = "trainerHiddenFromAccessibility";
+constexpr const char* boxCaptionProperty = "trainerModalBoxCaption";
+constexpr const char* boxTextProperty = "trainerModalBoxText";
 
 QHash<TGraphicControl*, QAccessible::Id>& Registered() {
     static QHash<TGraphicControl*, QAccessible::Id> registered;
     return registered;
 }
 
+// What is shown modally: a form, or a message box drawn inside one, which is no control.
+struct ModalLayer {
+    TForm* form = nullptr;
+    QPointer<QWidget> box;
+};
+
 // Innermost last.
-std::vector<TForm*>& ModalForms() {
-    static std::vector<TForm*> forms;
-    return forms;
+std::vector<ModalLayer>& ModalLayers() {
+    static std::vector<ModalLayer> layers;
+    return layers;
 }
 
 // ---- what is presented ----
@@ -124,6 +133,20 @@ bool Outside(const TForm* form, const TControl* control) {
         }
     }
     return true;
+}
+
+// A message box holds only Qt's own widgets, so no control is inside it; the controls that hold it
+// (the form it is drawn in) are not behind it.
+bool Outside(const QWidget* box, const TControl* control) {
+    if (!control->IsWindowed()) {
+        return true;
+    }
+    const QWidget* widget = static_cast<const TWinControl*>(control)->Widget();
+    return !(widget && box && widget->isAncestorOf(box));
+}
+
+bool Outside(const ModalLayer& layer, const TControl* control) {
+    return layer.form ? Outside(layer.form, control) : Outside(layer.box.data(), control);
 }
 
 // Qt 6.4 hands assistive technology its logical geometry as it stands; a screen reader clicks, and a
@@ -475,6 +498,64 @@ private:
     }
 };
 
+// ---- message boxes ----
+
+// A message box drawn inside a form: Qt's frame around a caption and a message box. The frame is the
+// alert, named by the caption; the caption's own label would only say the name again.
+class ModalBoxAccessible : public QAccessibleWidget {
+public:
+    explicit ModalBoxAccessible(QWidget* frame)
+        : QAccessibleWidget(frame, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            return widget()->property(boxCaptionProperty).toString();
+        }
+        if (kind == QAccessible::Description) {
+            return widget()->property(boxTextProperty).toString();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = true;
+        return state;
+    }
+
+    int childCount() const override { return static_cast<int>(Children().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const auto children = Children();
+        return index >= 0 && index < static_cast<int>(children.size())
+                   ? children[static_cast<std::size_t>(index)]
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto children = Children();
+        const auto found = std::find(children.begin(), children.end(), child);
+        return found == children.end() ? -1 : static_cast<int>(found - children.begin());
+    }
+
+    QRect rect() const override { return ToScreenPixels(QAccessibleWidget::rect(), widget()); }
+
+private:
+    std::vector<QAccessibleInterface*> Children() const {
+        std::vector<QAccessibleInterface*> children;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+            QAccessibleInterface* child = QAccessibleWidget::child(i);
+            if (child && child->isValid() &&
+                !(child->object() && child->object()->property(hiddenProperty).toBool())) {
+                children.push_back(child);
+            }
+        }
+        return children;
+    }
+};
+
+bool IsModalBox(const QObject* object) {
+    return object && object->property(boxCaptionProperty).isValid();
+}
+
 // ---- edits ----
 
 // Segment starts for a text boundary, then the text's length: characters, words with the blanks
@@ -683,6 +764,13 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     if (auto* edit = dynamic_cast<EditWidget*>(object)) {
         return new EditAccessible(edit);
     }
+    if (auto* widget = qobject_cast<QWidget*>(object); widget && IsModalBox(widget)) {
+        return new ModalBoxAccessible(widget);
+    }
+    // Inside the alert, Qt's message box is only the pane that holds the text and the button.
+    if (auto* box = qobject_cast<QMessageBox*>(object); box && IsModalBox(box->parent())) {
+        return new QAccessibleWidget(box, QAccessible::Pane);
+    }
     return nullptr;
 }
 
@@ -777,25 +865,19 @@ void NotifyAccessibleChanged(TControl* control, AccessibleChange change) {
     }
 }
 
-void NotifyModalChanged(TForm* form) {
-    auto& forms = ModalForms();
-    std::erase(forms, form);
-    if (form->Modal()) {
-        forms.push_back(form);
-    }
-    if (!QAccessible::isActive() || !form->Widget()) {
+namespace {
+
+// The modal surface's own state changed, and every control outside it changed its sensitivity.
+void NotifyModalLayerChanged(const ModalLayer& layer, QWidget* surface) {
+    if (!QAccessible::isActive() || !surface) {
         return;
     }
     QAccessible::State modal;
     modal.modal = true;
-    QAccessibleStateChangeEvent modalChanged(form->Widget(), modal);
+    QAccessibleStateChangeEvent modalChanged(surface, modal);
     QAccessible::updateAccessibility(&modalChanged);
-    // Everything outside the form changed its sensitivity.
     QAccessible::State sensitivity;
     sensitivity.disabled = true;
-    const auto outside = [form](const TControl* control) {
-        return Outside(form, control);
-    };
     for (QWidget* widget : QApplication::allWidgets()) {
         const TControl* control = nullptr;
         if (auto* controlWidget = dynamic_cast<ControlWidget*>(widget)) {
@@ -803,16 +885,46 @@ void NotifyModalChanged(TForm* form) {
         } else if (auto* edit = dynamic_cast<EditWidget*>(widget)) {
             control = edit->Owner();
         }
-        if (control && outside(control)) {
+        if (control && Outside(layer, control)) {
             QAccessibleStateChangeEvent event(widget, sensitivity);
             QAccessible::updateAccessibility(&event);
         }
     }
     for (auto it = Registered().cbegin(); it != Registered().cend(); ++it) {
-        if (outside(it.key())) {
+        if (Outside(layer, it.key())) {
             QAccessibleStateChangeEvent event(QAccessible::accessibleInterface(it.value()), sensitivity);
             QAccessible::updateAccessibility(&event);
         }
+    }
+}
+
+} // namespace
+
+void NotifyModalChanged(TForm* form) {
+    auto& layers = ModalLayers();
+    std::erase_if(layers, [form](const ModalLayer& layer) { return layer.form == form; });
+    const ModalLayer layer{form, nullptr};
+    if (form->Modal()) {
+        layers.push_back(layer);
+    }
+    NotifyModalLayerChanged(layer, form->Widget());
+}
+
+void ModalBoxOpened(QWidget* box, const QString& caption, const QString& text) {
+    box->setProperty(boxCaptionProperty, caption);
+    box->setProperty(boxTextProperty, text);
+    const ModalLayer layer{nullptr, box};
+    ModalLayers().push_back(layer);
+    NotifyModalLayerChanged(layer, box);
+}
+
+void ModalBoxClosed(QWidget* box) {
+    // A box its form took along when it went is forgotten here too.
+    std::erase_if(ModalLayers(), [box](const ModalLayer& layer) {
+        return !layer.form && (layer.box.isNull() || layer.box == box);
+    });
+    if (box) {
+        NotifyModalLayerChanged(ModalLayer{nullptr, box}, box);
     }
 }
 
@@ -843,6 +955,9 @@ QString SpokenText(const String& text) {
 }
 
 bool BehindModalForm(const TControl* control) {
-    const auto& forms = ModalForms();
-    return !forms.empty() && control && Outside(forms.back(), control);
+    const auto& layers = ModalLayers();
+    const auto innermost = std::find_if(layers.rbegin(), layers.rend(), [](const ModalLayer& layer) {
+        return layer.form || !layer.box.isNull();
+    });
+    return innermost != layers.rend() && control && Outside(*innermost, control);
 }

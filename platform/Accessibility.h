@@ -20,6 +20,11 @@ enum class AccessibleChange { Name, Description, Presence };
 void NotifyAccessibleChanged(TControl* control, AccessibleChange change);
 // A form began or ended being shown modally.
 void NotifyModalChanged(TForm* form);
+// A message box drawn inside a form, made of Qt's own widgets, is about to show modally, or has
+// ended: while it is shown it is a modal alert named by its caption, and everything outside it is out
+// of reach, as behind a modal form.
+void ModalBoxOpened(QWidget* box, const QString& caption, const QString& text);
+void ModalBoxClosed(QWidget* box);
 
 // A widget of the layer's own that is not a control (a shield under a modal form) is left out of the
 // tree assistive technology reads.
@@ -28,5 +33,6 @@ void HideFromAccessibility(QWidget* widget);
 // A text as speech should read it: the hyphen-minus, which speech drops, becomes the word; no blank
 // at either end.
 QString SpokenText(const String& text);
-// While a form is shown modally, every control outside it (and not holding it) is out of reach.
+// While a form or a message box is shown modally, every control outside it (and not holding it) is out of
+// reach.
 bool BehindModalForm(const TControl* control);

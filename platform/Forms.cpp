@@ -923,6 +923,7 @@ void TApplication::RunMessageBox(int icon, const QString& caption, const QString
     frame->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(frame);
     auto* title = new QLabel(caption, frame);
+    HideFromAccessibility(title); // the box is named by it
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -931,6 +932,7 @@ void TApplication::RunMessageBox(int icon, const QString& caption, const QString
         new QMessageBox(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, frame);
     box->setWindowFlags(Qt::Widget);
     layout->addWidget(box);
+    ModalBoxOpened(frame, caption, text); // a modal alert from before it shows
     // The box takes its size as it is shown; the frame fits it then, centred on the main form.
     frame->show();
     layout->activate();
@@ -941,6 +943,7 @@ void TApplication::RunMessageBox(int icon, const QString& caption, const QString
         ok->setFocus(Qt::OtherFocusReason);
     }
     box->exec();
+    ModalBoxClosed(frame);
     delete frame;
     delete shield;
     if (focusBelow && focusBelow->isVisible()) {

@@ -7,8 +7,10 @@
 #include "Accessibility.h"
 #include "TaskResult.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -103,6 +105,31 @@ void WhileDialogIsModal(const std::function<void()>& check) {
     poll->start(5);
 }
 
+// Runs check once an error box is up inside the main window, from inside its loop; the check closes it.
+void WhileBoxIsOpen(const std::function<void(QMessageBox*)>& check) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, check] {
+        auto* box = frmMain->Widget()->findChild<QMessageBox*>();
+        if (box && box->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            const QPointer<QMessageBox> open = box;
+            check(box);
+            // A check that failed left the box up; the test goes on without it.
+            QTimer::singleShot(2000, [open] {
+                if (open) {
+                    open->done(QMessageBox::Ok);
+                }
+            });
+        }
+    });
+    poll->start(5);
+}
+
+void ShowErrorBox() {
+    Application->ShowException(std::runtime_error("Нет места на диске"));
+}
+
 using ButtonOf = std::function<TSpeedButton*()>;
 
 } // namespace
@@ -138,6 +165,8 @@ private slots:
     void textQueriesAnswerAtTheEnd();
     void answeredBoxCannotBeEdited();
     void dialogIsModalAndTheWindowBehindIsOutOfReach();
+    void errorBoxIsAModalAlertAndTheWindowBehindIsOutOfReach();
+    void errorBoxOverTheDialogPutsTheDialogOutOfReach();
     void scrollButtonsScrollByOneCard();
 
 private:
@@ -515,6 +544,92 @@ void TestAccessibility::dialogIsModalAndTheWindowBehindIsOutOfReach() {
     QTRY_VERIFY(!frmSettings->Widget()->isVisible());
     QVERIFY(!FindInWindow(QAccessible::Button, QStringLiteral("Новая задача"))->state().disabled);
     QCOMPARE(dialog->role(), QAccessible::Window);
+}
+
+// An error box drawn inside the window is a modal alert named by its caption, its text readable, its
+// button focused and pressable; behind it the window is out of reach as behind the dialog.
+void TestAccessibility::errorBoxIsAModalAlertAndTheWindowBehindIsOutOfReach() {
+    Application->OnException = nullptr; // the real box
+    Task* card = TrainerRun::Newest();
+    bool checked = false;
+    bool closedByThePress = false;
+    WhileBoxIsOpen([&](QMessageBox* box) {
+        QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(box->parentWidget());
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QVERIFY(alert->state().modal);
+        QVERIFY(!alert->state().disabled);
+        QCOMPARE(Name(alert), Application->Title().ToQString()); // the caption the box shows
+        QVERIFY(!Name(alert).isEmpty());
+        QCOMPARE(alert->text(QAccessible::Description), QStringLiteral("Нет места на диске."));
+        QCOMPARE(alert->parent(), InterfaceOf(frmMain)); // found walking down from the window
+        QCOMPARE(InterfaceOf(frmMain)->indexOfChild(alert) >= 0, true);
+        QVERIFY(Find(alert, QAccessible::StaticText, QStringLiteral("Нет места на диске.")));
+        // The caption is the alert's name and is not read a second time.
+        QVERIFY(!Find(alert, QAccessible::StaticText, Name(alert)));
+        QCOMPARE(TreeFault(InterfaceOf(frmMain), QString()), QString());
+
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        QAccessibleInterface* button = Find(alert, QAccessible::Button, ok->text());
+        QVERIFY(button);
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QVERIFY(button->state().focused);
+        QVERIFY(!button->state().disabled);
+
+        QAccessibleInterface* answerBox = InterfaceOf(card->answerEdit);
+        for (QAccessibleInterface* behind :
+             {FindInWindow(QAccessible::Button, QStringLiteral("Новая задача")),
+              FindInWindow(QAccessible::Button, QStringLiteral("Выход")), answerBox}) {
+            QVERIFY2(behind->state().disabled, qPrintable(Name(behind)));
+        }
+        QVERIFY(!InterfaceOf(frmMain)->state().disabled);
+        QVERIFY(frmMain->btnNewTask->Enabled()); // its look stays
+        answerBox->editableTextInterface()->insertText(0, QStringLiteral("9"));
+        Press(QStringLiteral("Новая задача"));
+        Press(QStringLiteral("Выход"));
+        QTest::qWait(50); // the presses had their turn in the loop
+        QCOMPARE(currentTest->tasks[0], card);
+        QVERIFY(frmMain->Widget()->isVisible());
+        QVERIFY(card->answerEdit->Text().IsEmpty());
+        QVERIFY(box->isVisible());
+        checked = true;
+
+        const QPointer<QMessageBox> open = box;
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        closedByThePress = open.isNull() || !open->isVisible();
+    });
+    ShowErrorBox();
+    QVERIFY(checked);
+    QVERIFY(!closedByThePress); // the press came back through the loop, not inside the call
+    QVERIFY(!frmMain->Widget()->findChild<QMessageBox*>());
+    QVERIFY(!FindInWindow(QAccessible::Button, QStringLiteral("Новая задача"))->state().disabled);
+    QVERIFY(!InterfaceOf(card->answerEdit)->state().disabled);
+    QCOMPARE(QApplication::focusWidget(), card->answerEdit->Widget());
+}
+
+// An error while the dialog is up: the box is the innermost, so the dialog's own buttons are out of
+// reach until it closes, and then the dialog is as before.
+void TestAccessibility::errorBoxOverTheDialogPutsTheDialogOutOfReach() {
+    Application->OnException = nullptr;
+    bool checked = false;
+    WhileDialogIsModal([&] {
+        QAccessibleInterface* save =
+            Find(InterfaceOf(frmSettings), QAccessible::Button, QStringLiteral("Сохранить"));
+        QVERIFY(save);
+        WhileBoxIsOpen([&](QMessageBox* box) {
+            QVERIFY(save->state().disabled);
+            QVERIFY(InterfaceOf(frmSettings)->state().disabled); // the box is drawn over it
+            QVERIFY(!InterfaceOf(frmMain)->state().disabled);    // the window holds both
+            QVERIFY(FindInWindow(QAccessible::Button, QStringLiteral("Выход"))->state().disabled);
+            box->button(QMessageBox::Ok)->click();
+            checked = true;
+        });
+        ShowErrorBox();
+        QVERIFY(!save->state().disabled);
+        QVERIFY(FindInWindow(QAccessible::Button, QStringLiteral("Выход"))->state().disabled);
+    });
+    Press(QStringLiteral("Настройка"));
+    QTRY_VERIFY(checked);
+    QTRY_VERIFY(!frmSettings->Widget()->isVisible());
 }
 
 // A press has no duration, so the scroll buttons' press scrolls by one card, 130 pixels.
