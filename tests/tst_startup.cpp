@@ -51,6 +51,19 @@ QString StartServer(QProcess& server, const QString& screen) {
 }
 
 #ifdef XPROP_PROGRAM
+// The trainer on that X server alone: no Wayland and no scale the caller's session may have set.
+void StartOnDisplay(QProcess& trainer, const QString& display, const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR"}) {
+        environment.remove(name);
+    }
+    environment.insert("DISPLAY", display);
+    trainer.setProcessEnvironment(environment);
+    trainer.start(TRAINER_BINARY, arguments);
+}
+#endif
+
+#ifdef XPROP_PROGRAM
 QString Run(const QString& program, const QStringList& arguments, const QString& display) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -248,13 +261,8 @@ void StartupTest::windowsCarryTheMenuEntrysNameAndIcon() {
     QProcess xServer;
     const QString display = StartServer(xServer, "1280x1024x24");
     QVERIFY2(!display.isEmpty(), "the X server did not start");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("WAYLAND_DISPLAY");
-    environment.remove("QT_QPA_PLATFORM");
-    environment.insert("DISPLAY", display);
     QProcess trainer;
-    trainer.setProcessEnvironment(environment);
-    trainer.start(TRAINER_BINARY, arguments);
+    StartOnDisplay(trainer, display, arguments);
     QVERIFY(trainer.waitForStarted(10000));
 
     // Panels find the program's windows by their class, as the menu entry names it.
@@ -302,14 +310,8 @@ void StartupTest::smallScreenShowsTheWholeDesign() {
     QProcess xServer;
     const QString display = StartServer(xServer, "800x600x24");
     QVERIFY2(!display.isEmpty(), "the X server did not start");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("WAYLAND_DISPLAY");
-    environment.remove("QT_QPA_PLATFORM");
-    environment.remove("QT_SCALE_FACTOR");
-    environment.insert("DISPLAY", display);
     QProcess trainer;
-    trainer.setProcessEnvironment(environment);
-    trainer.start(TRAINER_BINARY, {});
+    StartOnDisplay(trainer, display, {});
     QVERIFY(trainer.waitForStarted(10000));
 
     // Design pixels to the screen's: the design's 1077 across fill the 800.
