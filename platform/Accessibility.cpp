@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 #include <private/qhighdpiscaling_p.h>
@@ -498,6 +499,55 @@ private:
     }
 };
 
+// ---- the scroll box's bar ----
+
+// Qt's own bar, presented as Qt does (a value between its limits), its rectangle in the screen's
+// pixels as every other one; behind a modal surface it is out of reach as its box is.
+class ScrollBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ScrollBarAccessible(QScrollBar* bar)
+        : QAccessibleWidget(bar, QAccessible::ScrollBar) {}
+
+    QScrollBar* Bar() const { return static_cast<QScrollBar*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Value ? QString::number(Bar()->value()) : QAccessibleWidget::text(kind);
+    }
+
+    QRect rect() const override { return ToScreenPixels(QAccessibleWidget::rect(), widget()); }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (OutOfReach()) {
+            state.disabled = true;
+        }
+        return state;
+    }
+
+    QVariant currentValue() const override { return Bar()->value(); }
+    void setCurrentValue(const QVariant& value) override {
+        if (Bar()->isEnabled() && !OutOfReach()) {
+            Bar()->setValue(value.toInt());
+        }
+    }
+    QVariant maximumValue() const override { return Bar()->maximum(); }
+    QVariant minimumValue() const override { return Bar()->minimum(); }
+    QVariant minimumStepSize() const override { return Bar()->singleStep(); }
+
+private:
+    bool OutOfReach() const {
+        const auto* holder = dynamic_cast<const ControlWidget*>(widget()->parentWidget());
+        return !holder || !holder->Control() || BehindModalForm(holder->Control());
+    }
+};
+
 // ---- message boxes ----
 
 // A message box drawn inside a form: Qt's frame around a caption and a message box. The frame is the
@@ -763,6 +813,11 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     }
     if (auto* edit = dynamic_cast<EditWidget*>(object)) {
         return new EditAccessible(edit);
+    }
+    if (auto* bar = qobject_cast<QScrollBar*>(object)) {
+        if (dynamic_cast<ControlWidget*>(bar->parentWidget())) {
+            return new ScrollBarAccessible(bar);
+        }
     }
     if (auto* widget = qobject_cast<QWidget*>(object); widget && IsModalBox(widget)) {
         return new ModalBoxAccessible(widget);

@@ -132,6 +132,7 @@ private slots:
     void textIsDrawnAtDeviceResolution_data();
     void textIsDrawnAtDeviceResolution();
     void accessibleGeometryIsInDevicePixels();
+    void scrollBarGeometryIsInDevicePixels();
 
 private:
     std::unique_ptr<TrainerRun> run;
@@ -333,6 +334,33 @@ void TestHiDpi::accessibleGeometryIsInDevicePixels() {
                                                          .arg(digit.width())
                                                          .arg(digit.height())));
     QCOMPARE(box->textInterface()->offsetAtPoint(digit.center()), 1);
+}
+
+// The work region's bar is Qt's own widget, not a control; it is in the same pixels as the rest.
+void TestHiDpi::scrollBarGeometryIsInDevicePixels() {
+    while (!frmMain->sbxWorkRegion->VertScrollBar()->IsScrollBarVisible()) {
+        TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
+    }
+    QAccessibleInterface* region = QAccessible::queryAccessibleInterface(frmMain->sbxWorkRegion->Widget());
+    QAccessibleInterface* bar = nullptr;
+    for (int i = 0; i < region->childCount() && !bar; ++i) {
+        if (region->child(i)->role() == QAccessible::ScrollBar) {
+            bar = region->child(i);
+        }
+    }
+    QVERIFY(bar);
+    QWidget* barWidget = qobject_cast<QWidget*>(bar->object());
+    QVERIFY(barWidget && barWidget->isVisible());
+    const QRect design(barWidget->mapTo(frmMain->Widget(), QPoint(0, 0)) + frmMain->BoundsRect().topLeft(),
+                       barWidget->size());
+    QCOMPARE(bar->rect(), Doubled(design));
+    const QPoint centre = bar->rect().center();
+    QCOMPARE(region->childAt(centre.x(), centre.y()), bar);
+    QAccessibleValueInterface* value = bar->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), frmMain->sbxWorkRegion->VertScrollBar()->Position());
+    value->setCurrentValue(0);
+    QCOMPARE(frmMain->sbxWorkRegion->VertScrollBar()->Position(), 0);
 }
 
 int main(int argc, char* argv[]) {
