@@ -11,10 +11,13 @@
 #include "Unit1.h"
 #include "settings.h"
 
+#include <QImage>
 #include <QRect>
+#include <QString>
 #include <QStringList>
 #include <QTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -97,4 +100,47 @@ private:
 inline bool CentredOn(const QRect& inner, const QRect& outer) {
     const QPoint offset = inner.center() - outer.center();
     return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
+}
+
+// What is missing of the active card's frame on the window's painting in device pixels at this
+// ratio, or nothing. The card's edges are where Qt clips its panel, a device pixel being the panel's
+// when its centre lies inside: the frame's outermost rows and columns must be those, in the frame's
+// ink along their straight parts, its corners rounded, and nothing of it below the card.
+inline QString ActiveFrameFault(const QImage& shot, const Task* task, double ratio) {
+    QWidget* panel = task->panel->Widget();
+    const QRect card(panel->mapTo(panel->window(), QPoint()), panel->size());
+    const auto edge = [ratio](int design) {
+        return int(std::ceil(design * ratio - 0.5));
+    };
+    const int top = edge(card.top()), bottom = edge(card.top() + card.height()) - 1;
+    const int left = edge(card.left()), right = edge(card.left() + card.width()) - 1;
+    const auto frameInk = [&shot](int x, int y) {
+        return qRed(shot.pixel(x, y)) < 140; // #669944, and none of the grounds around it
+    };
+    const auto side = [&](const char* what, QPoint from, QPoint step, int length) {
+        int ink = 0;
+        for (int i = 0; i < length; ++i) {
+            ink += frameInk(from.x() + step.x() * i, from.y() + step.y() * i) ? 1 : 0;
+        }
+        return ink == length ? QString() : QString("%1 line: %2 of %3 pixels").arg(what).arg(ink).arg(length);
+    };
+    const int across = right - left - 30, down = bottom - top - 30; // the straight parts
+    for (const QString& fault :
+         {side("top", {left + 15, top}, {1, 0}, across), side("bottom", {left + 15, bottom}, {1, 0}, across),
+          side("left", {left, top + 15}, {0, 1}, down), side("right", {right, top + 15}, {0, 1}, down)}) {
+        if (!fault.isEmpty()) {
+            return fault;
+        }
+    }
+    // Rounded: the outermost corner pixels are the ground around the card, neither ink nor white.
+    for (const QPoint corner :
+         {QPoint(left, top), QPoint(right, top), QPoint(left, bottom), QPoint(right, bottom)}) {
+        if (frameInk(corner.x(), corner.y()) || qRed(shot.pixel(corner)) == 255) {
+            return QString("corner %1, %2 not rounded").arg(corner.x()).arg(corner.y());
+        }
+    }
+    if (frameInk(left + 15, bottom + 1)) {
+        return QStringLiteral("the frame goes on below the card");
+    }
+    return {};
 }

@@ -238,40 +238,12 @@ void ScreensTest::fewerDevicePixelsThanDesignedPaintScaled() {
     }
 
     // The second card's frame whole, its bottom line and corners too: its edges fall between device
-    // pixels (270 and 360 design pixels down), and the card's last row must be one of the pixels Qt
-    // gives its panel, a pixel being the panel's when its centre lies inside.
+    // pixels (270 and 360 design pixels down).
     TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
     QTest::qWait(50);
     const QImage second = window->screen()->grabWindow(window->winId()).toImage();
-    const QRect card(TrainerRun::Newest()->panel->Widget()->mapTo(window, QPoint()), QSize(709, 90));
-    const auto edge = [s](int design) {
-        return int(std::ceil(design * s - 0.5));
-    };
-    const int top = edge(card.top()), bottom = edge(card.top() + 90) - 1;
-    const int left = edge(card.left()), right = edge(card.left() + 709) - 1;
-    const auto frameInk = [&second](int x, int y) {
-        return qRed(second.pixel(x, y)) < 140; // #669944, and none of the grounds around it
-    };
-    const auto side = [&](const char* what, QPoint from, QPoint step, int length) {
-        int ink = 0;
-        for (int i = 0; i < length; ++i) {
-            ink += frameInk(from.x() + step.x() * i, from.y() + step.y() * i) ? 1 : 0;
-        }
-        return ink == length ? QString() : QString("%1: %2 of %3 pixels").arg(what).arg(ink).arg(length);
-    };
-    const int across = right - left - 30, down = bottom - top - 30; // the straight parts
-    for (const QString& fault :
-         {side("top", {left + 15, top}, {1, 0}, across), side("bottom", {left + 15, bottom}, {1, 0}, across),
-          side("left", {left, top + 15}, {0, 1}, down), side("right", {right, top + 15}, {0, 1}, down)}) {
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    }
-    // Rounded: the outermost corner pixels are the work region's ground, a row in the frame's ink.
-    for (const QPoint corner :
-         {QPoint(left, top), QPoint(right, top), QPoint(left, bottom), QPoint(right, bottom)}) {
-        QVERIFY2(!frameInk(corner.x(), corner.y()) && qRed(second.pixel(corner)) != 255,
-                 qPrintable(QString("corner %1, %2").arg(corner.x()).arg(corner.y())));
-    }
-    QVERIFY2(!frameInk(left + 15, bottom + 1), "the frame ends with the card");
+    const QString fault = ActiveFrameFault(second, TrainerRun::Newest(), s);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
     // Lines one design pixel thin still show, wherever they fall between device pixels: the dotted
     // separators of a sheet scrolled back to its top.
