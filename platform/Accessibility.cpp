@@ -7,13 +7,14 @@
 #include "StdCtrls.h"
 #include "Widgets.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHash>
-#include <QMessageBox>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -551,27 +552,13 @@ private:
 // ---- message boxes ----
 
 // A message box drawn inside a form: Qt's frame around a caption and a message box. The frame is the
-// alert, named by the caption; the caption's own label would only say the name again.
-class ModalBoxAccessible : public QAccessibleWidget {
+// alert, named by the caption; the caption's own label would only say the name again. Qt's own
+// interfaces for the widgets inside would give their rectangles in Qt's scaled pixels, so every one
+// of them has one of these, its rectangle in the screen's pixels.
+class BoxWidgetAccessible : public QAccessibleWidget {
 public:
-    explicit ModalBoxAccessible(QWidget* frame)
-        : QAccessibleWidget(frame, QAccessible::AlertMessage) {}
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) {
-            return widget()->property(boxCaptionProperty).toString();
-        }
-        if (kind == QAccessible::Description) {
-            return widget()->property(boxTextProperty).toString();
-        }
-        return QAccessibleWidget::text(kind);
-    }
-
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.modal = true;
-        return state;
-    }
+    BoxWidgetAccessible(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role) {}
 
     int childCount() const override { return static_cast<int>(Children().size()); }
     QAccessibleInterface* child(int index) const override {
@@ -589,12 +576,17 @@ public:
     QRect rect() const override { return ToScreenPixels(QAccessibleWidget::rect(), widget()); }
 
 private:
+    // Neither the caption's label nor the icon: a picture is decoration.
+    static bool Presented(const QObject* object) {
+        const auto* label = qobject_cast<const QLabel*>(object);
+        return object && !object->property(hiddenProperty).toBool() && !(label && label->text().isEmpty());
+    }
+
     std::vector<QAccessibleInterface*> Children() const {
         std::vector<QAccessibleInterface*> children;
         for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
             QAccessibleInterface* child = QAccessibleWidget::child(i);
-            if (child && child->isValid() &&
-                !(child->object() && child->object()->property(hiddenProperty).toBool())) {
+            if (child && child->isValid() && Presented(child->object())) {
                 children.push_back(child);
             }
         }
@@ -602,8 +594,97 @@ private:
     }
 };
 
+class ModalBoxAccessible : public BoxWidgetAccessible {
+public:
+    explicit ModalBoxAccessible(QWidget* frame)
+        : BoxWidgetAccessible(frame, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            return widget()->property(boxCaptionProperty).toString();
+        }
+        if (kind == QAccessible::Description) {
+            return widget()->property(boxTextProperty).toString();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = true;
+        return state;
+    }
+};
+
+// A widget inside the box: its text, or its button with a press that comes back through the event
+// loop; Qt's message box itself and the row of buttons are only panes.
+class BoxPartAccessible : public BoxWidgetAccessible {
+public:
+    explicit BoxPartAccessible(QWidget* widget)
+        : BoxWidgetAccessible(widget, RoleOf(widget)) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            if (const auto* button = qobject_cast<const QAbstractButton*>(widget())) {
+                return WithoutMnemonic(button->text());
+            }
+            if (const auto* label = qobject_cast<const QLabel*>(widget())) {
+                return label->text();
+            }
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (qobject_cast<const QAbstractButton*>(widget())) {
+            names.prepend(pressAction());
+        }
+        return names;
+    }
+    void doAction(const QString& name) override {
+        auto* button = qobject_cast<QAbstractButton*>(widget());
+        if (button && name == pressAction()) {
+            if (button->isEnabled()) {
+                button->animateClick(); // clicks once the call has returned
+            }
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    static QAccessible::Role RoleOf(const QWidget* widget) {
+        if (qobject_cast<const QAbstractButton*>(widget)) {
+            return QAccessible::Button;
+        }
+        if (qobject_cast<const QLabel*>(widget)) {
+            return QAccessible::StaticText;
+        }
+        return QAccessible::Pane;
+    }
+
+    static QString WithoutMnemonic(QString text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'&') {
+                text.remove(i, 1); // "&&" keeps one
+            }
+        }
+        return text;
+    }
+};
+
 bool IsModalBox(const QObject* object) {
     return object && object->property(boxCaptionProperty).isValid();
+}
+
+bool InsideModalBox(const QObject* object) {
+    for (const QObject* holder = object ? object->parent() : nullptr; holder; holder = holder->parent()) {
+        if (IsModalBox(holder)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- edits ----
@@ -822,9 +903,8 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     if (auto* widget = qobject_cast<QWidget*>(object); widget && IsModalBox(widget)) {
         return new ModalBoxAccessible(widget);
     }
-    // Inside the alert, Qt's message box is only the pane that holds the text and the button.
-    if (auto* box = qobject_cast<QMessageBox*>(object); box && IsModalBox(box->parent())) {
-        return new QAccessibleWidget(box, QAccessible::Pane);
+    if (auto* widget = qobject_cast<QWidget*>(object); widget && InsideModalBox(widget)) {
+        return new BoxPartAccessible(widget);
     }
     return nullptr;
 }

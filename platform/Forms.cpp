@@ -918,6 +918,8 @@ void TApplication::RunMessageBox(int icon, const QString& caption, const QString
     const QPointer<QWidget> shield = new ModalShield(host);
     // Owned by the main form, so that a main form that goes while the box is up takes the box along.
     const QPointer<QFrame> frame = new QFrame(host, Qt::SubWindow); // keeps the Tab key within it
+    // A modal alert from before anything in it is made: Qt meets its widgets while it makes them.
+    ModalBoxOpened(frame, caption, text);
     frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
     frame->setLineWidth(2);
     frame->setAutoFillBackground(true);
@@ -932,7 +934,6 @@ void TApplication::RunMessageBox(int icon, const QString& caption, const QString
         new QMessageBox(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, frame);
     box->setWindowFlags(Qt::Widget);
     layout->addWidget(box);
-    ModalBoxOpened(frame, caption, text); // a modal alert from before it shows
     // The box takes its size as it is shown; the frame fits it then, centred on the main form.
     frame->show();
     layout->activate();

@@ -7,10 +7,13 @@
 #include "LayerTest.h"
 #include "TaskResult.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -133,6 +136,7 @@ private slots:
     void textIsDrawnAtDeviceResolution();
     void accessibleGeometryIsInDevicePixels();
     void scrollBarGeometryIsInDevicePixels();
+    void errorBoxGeometryIsInDevicePixels();
 
 private:
     std::unique_ptr<TrainerRun> run;
@@ -361,6 +365,41 @@ void TestHiDpi::scrollBarGeometryIsInDevicePixels() {
     QCOMPARE(value->currentValue().toInt(), frmMain->sbxWorkRegion->VertScrollBar()->Position());
     value->setCurrentValue(0);
     QCOMPARE(frmMain->sbxWorkRegion->VertScrollBar()->Position(), 0);
+}
+
+// So is an error box drawn inside the window, Qt's own widgets: its button is where a screen reader
+// would click it, found there from the window down.
+void TestHiDpi::errorBoxGeometryIsInDevicePixels() {
+    Application->OnException = nullptr; // the real box
+    QRect design;
+    QRect reported;
+    QAccessibleInterface* found = nullptr;
+    QAccessibleInterface* button = nullptr;
+    QTimer poll;
+    poll.callOnTimeout([&] {
+        auto* box = frmMain->Widget()->findChild<QMessageBox*>();
+        if (!box || !box->isVisible()) {
+            return;
+        }
+        poll.stop();
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        design =
+            QRect(ok->mapTo(frmMain->Widget(), QPoint(0, 0)) + frmMain->BoundsRect().topLeft(), ok->size());
+        button = QAccessible::queryAccessibleInterface(ok);
+        reported = button->rect();
+        const QPoint centre = Doubled(design).center();
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frmMain->Widget());
+        for (QAccessibleInterface* deeper = window; deeper;
+             deeper = deeper->childAt(centre.x(), centre.y())) {
+            found = deeper;
+        }
+        box->done(QMessageBox::Ok);
+    });
+    poll.start(5);
+    Application->ShowException(std::runtime_error("Нет места на диске"));
+    QCOMPARE(reported, Doubled(design));
+    QVERIFY(found);
+    QCOMPARE(found, button);
 }
 
 int main(int argc, char* argv[]) {
