@@ -635,6 +635,17 @@ public:
         return QAccessibleWidget::text(kind);
     }
 
+    // Qt counts a widget whose focus proxy has the focus as focused; the row of buttons hands the
+    // focus to «ОК», and only that is focused.
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (role() == QAccessible::Pane) {
+            state.focused = false;
+            state.focusable = false;
+        }
+        return state;
+    }
+
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
         if (qobject_cast<const QAbstractButton*>(widget())) {

@@ -573,6 +573,11 @@ void TestAccessibility::errorBoxIsAModalAlertAndTheWindowBehindIsOutOfReach() {
         QVERIFY(button);
         QCOMPARE(QApplication::focusWidget(), ok);
         QVERIFY(button->state().focused);
+        QList<QAccessibleInterface*> inAlert;
+        Collect(alert, inAlert);
+        for (QAccessibleInterface* node : inAlert) {
+            QVERIFY2(node == button || !node->state().focused, "two focused"); // a screen reader asks which
+        }
         QVERIFY(!button->state().disabled);
 
         QAccessibleInterface* answerBox = InterfaceOf(card->answerEdit);
