@@ -6,6 +6,7 @@
 #include "SysUtils.h"
 #include "Widgets.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -23,6 +24,11 @@ int MulDiv(int number, int numerator, int denominator) {
     const long long half = denominator / 2;
     return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
 }
+
+// Windowed controls given a parent whose widgets are not shown yet, oldest first, so that a parent
+// shows before its children.
+std::vector<TWinControl*> placing;
+bool showQueued = false;
 
 } // namespace
 
@@ -339,6 +345,9 @@ TWinControl::~TWinControl() {
         delete controls.back();
     }
     DestroyComponents();
+    if (showPending) {
+        placing.erase(std::find(placing.begin(), placing.end(), this));
+    }
     if (router) {
         router->Attach(nullptr);
     }
@@ -354,13 +363,58 @@ void TWinControl::SetParent(TWinControl* value) {
     TControl::SetParent(value);
     if (value) {
         widget->setGeometry(BoundsRect().translated(value->ClientOrigin()));
-        widget->setVisible(Visible());
+        if (Visible()) {
+            ShowOncePlaced();
+        } else {
+            widget->hide();
+        }
+    }
+}
+
+// A control is given its parent first and its place after, one property at a time. Shown at once,
+// its widget would be exposed at the default bounds and at each step on the way, each a region to
+// repaint, and a visible child where the scroll box scrolls keeps Qt from moving its pixels. So the
+// widget shows once the program's handler is done, or earlier where something needs it on screen.
+void TWinControl::ShowOncePlaced() {
+    if (showPending) {
+        return;
+    }
+    if (!QCoreApplication::instance()) {
+        widget->show();
+        return;
+    }
+    showPending = true;
+    placing.push_back(this);
+    if (!showQueued) {
+        showQueued = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                showQueued = false;
+                ShowPlacedControls();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TWinControl::ShowPlacedControls() {
+    // One at a time: showing may make or destroy controls, which join or leave the list meanwhile.
+    while (!placing.empty()) {
+        TWinControl* control = placing.front();
+        placing.erase(placing.begin());
+        control->showPending = false;
+        if (control->Parent()) {
+            control->widget->setVisible(control->Visible());
+        }
     }
 }
 
 void TWinControl::SetVisible(bool value) {
     TControl::SetVisible(value);
     if (Parent()) {
+        if (value && showPending) {
+            return; // shows with the others being placed
+        }
         widget->setVisible(value);
     }
 }
@@ -410,6 +464,7 @@ void TWinControl::ApplyTabOrder() {
 }
 
 void TWinControl::SetFocus() {
+    ShowPlacedControls(); // only a widget on screen takes the focus
     widget->setFocus(Qt::OtherFocusReason);
 }
 

@@ -224,6 +224,11 @@ public:
 
     // Lays out aligned children and applies anchors after a change of the client size.
     virtual void AlignControls();
+
+    // Shows the widgets of the windowed controls given a parent since the event loop last ran, each
+    // where the program has placed it by now. Anything that needs a widget on screen at once (focus,
+    // a form that shows) calls this first; the event loop calls it otherwise.
+    static void ShowPlacedControls();
     // The rectangle that aligned children share; the client area unless a subclass says otherwise.
     virtual QRect AlignRect() const;
 
@@ -243,6 +248,7 @@ private:
     void RemoveControl(TControl* control);
     void ChildBoundsChanged(TControl* child, const QRect& old);
     void ApplyTabOrder();
+    void ShowOncePlaced();
 
     QWidget* widget = nullptr;
     ControlWidget* router = nullptr; // the widget again, where it routes the mouse to graphic children
@@ -250,5 +256,6 @@ private:
     int tabOrder = -1;
     bool tabStop = false;
     bool aligning = false;
+    bool showPending = false;
     QSize lastClientSize{0, 0};
 };

@@ -542,6 +542,7 @@ void TForm::SetVisible(bool value) {
     }
     QWidget* host = MainFormWidget();
     if (value) {
+        ShowPlacedControls(); // the form shows with its controls, not without them for a frame
         const bool belongsInside = host && host->isVisible() && windowState != wsMaximized &&
                                    (position == poMainFormCenter || Modal());
         if (belongsInside) {

@@ -32,8 +32,10 @@ inline std::unique_ptr<TForm> ShownForm(int width, int height, TColor colour) {
     return form;
 }
 
-// What the control's widget and its children paint now.
+// What the control's widget and its children paint now, the controls just placed shown as the
+// event loop would show them.
 inline QImage Grab(const TWinControl* control) {
+    TWinControl::ShowPlacedControls();
     return control->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 

@@ -298,6 +298,7 @@ void TestFactory::settings() {
     pictured->SetVisible(false);
     auto* empty = new TImage(host.get());
     const Made made(host.get(), pictured, empty);
+    TWinControl::ShowPlacedControls(); // as once the handler that made them returns
     QCOMPARE(probe(made), expected);
 }
 
