@@ -12,6 +12,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import traceback
 
 
 class SessionError(Exception):
@@ -193,3 +194,30 @@ def root_of(spoken):
 
 def spoken_number(value):
     return ("минус " if value < 0 else "") + str(abs(value))
+
+
+# ---- stages ----
+
+
+class Failure(Exception):
+    """A check that did not hold; its message says what was seen."""
+
+
+def run_stages(stages, arguments, after_failure=lambda: None):
+    """Runs the stages in order, each given the arguments. They build on each other, so once one fails
+    the rest are skipped. True when every stage passed."""
+    failed = False
+    for stage in stages:
+        if failed:
+            print("SKIP  %s" % stage.__name__)
+            continue
+        try:
+            stage(*arguments)
+            print("PASS  %s" % stage.__name__)
+        except Exception as error:
+            failed = True
+            print("FAIL  %s: %s" % (stage.__name__, error))
+            if not isinstance(error, Failure):
+                traceback.print_exc()
+            after_failure()
+    return not failed

@@ -11,16 +11,11 @@ Usage: tst_atspi.py TRAINER_BINARY; TRAINER_ATSPI_SCREEN=WIDTHxHEIGHT sets Xvfb'
 import os
 import sys
 import time
-import traceback
 
-from session import Session, root_of, spoken_number
+from session import Failure, Session, root_of, run_stages, spoken_number
 
 EQUATIONS = 3
 ACTION_TIMEOUT = 0.8  # what libatspi waits for a reply by default
-
-
-class Failure(Exception):
-    pass
 
 
 def check(condition, message):
@@ -370,26 +365,17 @@ STAGES = [tree, word_query, dialog, answers, new_test, quit]
 
 def main():
     binary = sys.argv[1]
-    failed = False
     with Session(os.environ.get("TRAINER_ATSPI_SCREEN", "1280x1024")) as session:
         session.start_trainer(binary, [str(EQUATIONS), "2", "10"], always_on=True)
         client = Client(session)
-        for stage in STAGES:
-            if failed:
-                print("SKIP  %s" % stage.__name__)
-                continue
-            try:
-                stage(client)
-                print("PASS  %s" % stage.__name__)
-            except Exception as error:
-                failed = True
-                print("FAIL  %s: %s" % (stage.__name__, error))
-                if not isinstance(error, Failure):
-                    traceback.print_exc()
-                print("      last events:")
-                for event in client.events[-15:]:
-                    print("        %r" % (event,))
-    return 1 if failed else 0
+
+        def last_events():
+            print("      last events:")
+            for event in client.events[-15:]:
+                print("        %r" % (event,))
+
+        passed = run_stages(STAGES, (client,), last_events)
+    return 0 if passed else 1
 
 
 if __name__ == "__main__":

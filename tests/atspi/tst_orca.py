@@ -13,17 +13,12 @@ Usage: tst_orca.py TRAINER_BINARY LOG_FILE
 
 import re
 import sys
-import traceback
 
 from screenreader import Orca
-from session import Session, root_of, spoken_number
+from session import Failure, Session, root_of, run_stages, spoken_number
 
 EQUATIONS = 3
 SAID = 8  # seconds to wait for an utterance; a click by Orca can take a few
-
-
-class Failure(Exception):
-    pass
 
 
 def expect(orca, pattern, since, what):
@@ -138,30 +133,19 @@ STAGES = [answers, commands]
 
 def main():
     binary, log = sys.argv[1], sys.argv[2]
-    failed = False
+    passed = False
     with Session() as session:
         orca = Orca(session, log)
         try:
             orca.start()
             session.start_trainer(binary, [str(EQUATIONS), "2", "10"], always_on=False)
-            for stage in STAGES:
-                if failed:
-                    print("SKIP  %s" % stage.__name__)
-                    continue
-                try:
-                    stage(session, orca)
-                    print("PASS  %s" % stage.__name__)
-                except Exception as error:
-                    failed = True
-                    print("FAIL  %s: %s" % (stage.__name__, error))
-                    if not isinstance(error, Failure):
-                        traceback.print_exc()
+            passed = run_stages(STAGES, (session, orca))
         finally:
             orca.stop()
             print("Orca said:")
             for utterance in orca.speech():
                 print("  " + utterance)
-    return 1 if failed else 0
+    return 0 if passed else 1
 
 
 if __name__ == "__main__":
