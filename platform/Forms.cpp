@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -813,10 +814,10 @@ private:
     bool replaying = false;
 };
 
-// The icon compiled in with the pictures, in every size drawn for it.
-QIcon ProgramIcon() {
+// The icon compiled in with the pictures, in the given sizes of those drawn for it.
+QIcon ProgramIcon(std::initializer_list<const char*> sizes) {
     QIcon icon;
-    for (const char* size : {"48x48", "128x128", "256x256"}) {
+    for (const char* size : sizes) {
         const QString file =
             QString(":/icons/%1/apps/%2.png").arg(QLatin1String(size), QLatin1String(ProgramId));
         if (QFileInfo::exists(file)) {
@@ -825,6 +826,27 @@ QIcon ProgramIcon() {
     }
     return icon;
 }
+
+// Every window shows the program's icon from its first frame, but decoding all its sizes (and Qt
+// converting each for the window system) takes a noticeable part of the start. So the first
+// window gets the panel's 48 x 48 picture, and once a window is on screen every size follows, for
+// a task switcher or a dock that shows it large.
+class LargeIconsOnceShown : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && watched->isWindowType() &&
+            static_cast<QWindow*>(watched)->isExposed()) {
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    QApplication::setWindowIcon(ProgramIcon({"48x48", "128x128", "256x256"}));
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -844,7 +866,9 @@ TApplication::TApplication(int argc, char** argv)
     // every window, the dialog and the message boxes included, shows the program's own icon.
     QGuiApplication::setApplicationName(QString::fromLatin1(ProgramClass));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ProgramId));
-    QApplication::setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(ProgramIcon({"48x48"}));
+    largeIcons = std::make_unique<LargeIconsOnceShown>();
+    qApp->installEventFilter(largeIcons.get());
     // Qt's own texts (the edit menu, the buttons of message boxes) in Russian like the program's,
     // before any widget takes one.
     shrunkPainting = std::make_unique<ShrunkPainting>();

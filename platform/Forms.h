@@ -189,6 +189,7 @@ private:
     std::unique_ptr<QApplication> qtApplication;
     std::unique_ptr<QTranslator> qtTexts;
     std::unique_ptr<QObject> shrunkPainting;
+    std::unique_ptr<QObject> largeIcons;
     TForm* mainForm = nullptr;
     String title;
     bool terminated = false;
