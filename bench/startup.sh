@@ -2,15 +2,18 @@
 # Start-up time, resident memory and idle CPU of the trainer against two baselines, a bare Qt window
 # and the same window with one label, measured interleaved on one Xvfb so that all see the same
 # machine load. Idle CPU is set beside a baseline window with a blinking caret and a label that is
-# rewritten every second, as the trainer's clock is.
-#   bench/startup.sh BUILD_DIR [RUNS] [IDLE_SECONDS]
+# rewritten every second, as the trainer's clock is. Given a second build, its trainer runs
+# interleaved with the others as "other", for a before and after from the same run.
+#   bench/startup.sh BUILD_DIR [RUNS] [IDLE_SECONDS] [OTHER_BUILD_DIR]
 set -u
-build="${1:?usage: startup.sh BUILD_DIR [RUNS] [IDLE_SECONDS]}"
+build="${1:?usage: startup.sh BUILD_DIR [RUNS] [IDLE_SECONDS] [OTHER_BUILD_DIR]}"
 runs="${2:-10}"
 idle_seconds="${3:-60}"
+other_build="${4:-}"
 trainer="$build/app/equation-trainer"
 baseline="$build/bench/bare_window"
-for binary in "$trainer" "$baseline"; do
+other="${other_build:+$other_build/app/equation-trainer}"
+for binary in "$trainer" "$baseline" $other; do
     [ -x "$binary" ] || {
         echo "not built: $binary" >&2
         exit 1
@@ -60,12 +63,16 @@ cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{sum += $1} END {p
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
 names=(bare label trainer)
+[ -n "$other" ] && names+=(other)
+idle_names=(idle trainer)
+[ -n "$other" ] && idle_names+=(other)
 command_of() {
     case "$1" in
     bare) echo "$baseline" ;;
     label) echo "$baseline label" ;;
     idle) echo "$baseline idle" ;;
     trainer) echo "$trainer" ;;
+    other) echo "$other" ;;
     esac
 }
 
@@ -91,10 +98,15 @@ done
 awk -v tt="$trainer_t" -v bt="$bare_t" -v lt="$label_t" -v tm="$trainer_m" -v bm="$bare_m" -v lm="$label_m" \
     'BEGIN {printf "trainer vs label window: start-up %.2fx, memory %.2fx; vs bare window: start-up %.2fx, memory %.2fx\n",
             tt / lt, tm / lm, tt / bt, tm / bm}'
+if [ -n "$other" ]; then
+    awk -v tt="$trainer_t" -v ot="$other_t" -v lt="$label_t" -v tm="$trainer_m" -v om="$other_m" \
+        'BEGIN {printf "other vs label window: start-up %.2fx; trainer vs other: start-up %.2fx, memory %.2fx\n",
+                ot / lt, tt / ot, tm / om}'
+fi
 
 # Idle CPU with the clock running, the program's and the X server's, one program at a time so that
 # each has the keyboard focus and so its blinking caret.
-for name in idle trainer; do
+for name in "${idle_names[@]}"; do
     # shellcheck disable=SC2046
     launch $(command_of "$name")
     sleep 1.5
