@@ -68,6 +68,19 @@ TSpeedButton* NewHandButton(TWinControl* parent, QRect bounds) {
     return button;
 }
 
+// Where a widget was when it first showed.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !shownAt.isValid()) {
+            shownAt = static_cast<QWidget*>(watched)->geometry();
+        }
+        return false;
+    }
+    QRect shownAt;
+};
+
 } // namespace
 
 class TestLayerForms : public QObject {
@@ -77,6 +90,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void placedControlShowsOnlyWherePlaced();
     void scrollBoxRangeFollowsChildren();
     void scrollBoxPositionStaysInRange_data();
     void scrollBoxPositionStaysInRange();
@@ -182,6 +196,36 @@ void TestLayerForms::scrollBoxPositionStaysInRange() {
     QCOMPARE(first->Top(), -position);
     QCOMPARE(last->Top(), 6370 - position);
     QCOMPARE(last->Widget()->y(), 6370 - position);
+}
+
+// A control is given its parent first and its place one property after another: it shows where it
+// ends up, never at the default bounds or a step on the way. One destroyed before it shows leaves
+// nothing behind, and one focused as soon as it is made takes the focus.
+void TestLayerForms::placedControlShowsOnlyWherePlaced() {
+    auto form = ShownForm(400, 300, clWhite);
+    QVERIFY(QTest::qWaitForWindowExposed(form->Widget()));
+    auto* panel = new TPanel(form.get());
+    const ShowWatch watch(panel->Widget());
+    panel->SetParent(form.get());
+    panel->SetLeft(120);
+    panel->SetTop(90);
+    panel->SetWidth(60);
+    panel->SetHeight(30);
+    panel->SetBevelOuter(bvNone);
+    panel->SetColor(0x0000FF);
+    panel->SetVisible(true);
+    auto* gone = new TPanel(form.get());
+    gone->SetParent(form.get());
+    delete gone;
+    QTRY_VERIFY(panel->Widget()->isVisible());
+    QCOMPARE(watch.shownAt, QRect(120, 90, 60, 30));
+    QCOMPARE(ColourAt(Grab(form.get()), 150, 105), TColor(0x0000FF));
+
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 200, 50, 20);
+    edit->SetFocus();
+    QTRY_VERIFY(edit->Focused());
 }
 
 void TestLayerForms::scrollBoxChildrenSitAtVisibleCoordinates() {
