@@ -375,11 +375,38 @@ void Announce(QWidget* focused, const QString& text) {
 
 // ---- windowed controls ----
 
+// A widget that presents only some of its children, in the screen's pixels. Qt asks for the children
+// three ways; all three are answered from the one list Children() gives.
+class ListedChildrenAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    QRect rect() const override { return ToScreenPixels(QAccessibleWidget::rect(), widget()); }
+
+    int childCount() const override { return static_cast<int>(Children().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const auto children = Children();
+        return index >= 0 && index < static_cast<int>(children.size())
+                   ? children[static_cast<std::size_t>(index)]
+                   : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto children = Children();
+        const auto found = std::find(children.begin(), children.end(), child);
+        return found == children.end() ? -1 : static_cast<int>(found - children.begin());
+    }
+
+protected:
+    virtual std::vector<QAccessibleInterface*> Children() const = 0;
+};
+
 // A windowed control with its presented widget children first, then its presented graphic children.
-class ControlWidgetAccessible : public QAccessibleWidget {
+class ControlWidgetAccessible : public ListedChildrenAccessible {
 public:
     explicit ControlWidgetAccessible(ControlWidget* widget)
-        : QAccessibleWidget(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Pane) {}
+        : ListedChildrenAccessible(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Pane) {}
 
     TWinControl* Control() const { return static_cast<ControlWidget*>(widget())->Control(); }
 
@@ -424,23 +451,6 @@ public:
         QAccessibleWidget::doAction(name);
     }
 
-    QRect rect() const override { return ToScreenPixels(QAccessibleWidget::rect(), widget()); }
-
-    int childCount() const override { return static_cast<int>(Children().size()); }
-
-    QAccessibleInterface* child(int index) const override {
-        const auto children = Children();
-        return index >= 0 && index < static_cast<int>(children.size())
-                   ? children[static_cast<std::size_t>(index)]
-                   : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        const auto children = Children();
-        const auto found = std::find(children.begin(), children.end(), child);
-        return found == children.end() ? -1 : static_cast<int>(found - children.begin());
-    }
-
     QAccessibleInterface* childAt(int x, int y) const override {
         const TWinControl* control = Control();
         if (control && IsSingleText(control)) {
@@ -469,7 +479,7 @@ public:
     }
 
 private:
-    std::vector<QAccessibleInterface*> Children() const {
+    std::vector<QAccessibleInterface*> Children() const override {
         std::vector<QAccessibleInterface*> children;
         const TWinControl* control = Control();
         if (control && IsSingleText(control)) {
@@ -555,25 +565,10 @@ private:
 // alert, named by the caption; the caption's own label would only say the name again. Qt's own
 // interfaces for the widgets inside would give their rectangles in Qt's scaled pixels, so every one
 // of them has one of these, its rectangle in the screen's pixels.
-class BoxWidgetAccessible : public QAccessibleWidget {
+class BoxWidgetAccessible : public ListedChildrenAccessible {
 public:
     BoxWidgetAccessible(QWidget* widget, QAccessible::Role role)
-        : QAccessibleWidget(widget, role) {}
-
-    int childCount() const override { return static_cast<int>(Children().size()); }
-    QAccessibleInterface* child(int index) const override {
-        const auto children = Children();
-        return index >= 0 && index < static_cast<int>(children.size())
-                   ? children[static_cast<std::size_t>(index)]
-                   : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        const auto children = Children();
-        const auto found = std::find(children.begin(), children.end(), child);
-        return found == children.end() ? -1 : static_cast<int>(found - children.begin());
-    }
-
-    QRect rect() const override { return ToScreenPixels(QAccessibleWidget::rect(), widget()); }
+        : ListedChildrenAccessible(widget, role) {}
 
 private:
     // Neither the caption's label nor the icon: a picture is decoration.
@@ -582,7 +577,7 @@ private:
         return object && !object->property(hiddenProperty).toBool() && !(label && label->text().isEmpty());
     }
 
-    std::vector<QAccessibleInterface*> Children() const {
+    std::vector<QAccessibleInterface*> Children() const override {
         std::vector<QAccessibleInterface*> children;
         for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
             QAccessibleInterface* child = QAccessibleWidget::child(i);
