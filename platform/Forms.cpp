@@ -316,13 +316,17 @@ bool TForm::InsideMainForm() const {
     return !Widget()->isWindow();
 }
 
-void TForm::ApplyWindowFlags() {
-    Qt::WindowFlags flags = InsideMainForm() ? Qt::SubWindow : Qt::Window;
+Qt::WindowFlags TForm::WindowFlags(bool inside) const {
+    Qt::WindowFlags flags = inside ? Qt::SubWindow : Qt::Window; // a sub-window keeps Tab within it
     if (borderStyle == bsNone) {
         flags |= Qt::FramelessWindowHint;
     }
+    return flags;
+}
+
+void TForm::ApplyWindowFlags() {
     const bool wasVisible = Widget()->isVisible();
-    Widget()->setWindowFlags(flags);
+    Widget()->setWindowFlags(WindowFlags(InsideMainForm()));
     if (wasVisible) {
         Widget()->show();
     }
@@ -365,11 +369,7 @@ void TForm::MoveInsideMainForm() {
     if (!host || Widget()->parentWidget() == host) {
         return;
     }
-    Qt::WindowFlags flags = Qt::SubWindow; // keeps the Tab key within the surface
-    if (borderStyle == bsNone) {
-        flags |= Qt::FramelessWindowHint;
-    }
-    Widget()->setParent(host, flags);
+    Widget()->setParent(host, WindowFlags(true));
     surfaces.push_back(this);
 }
 
@@ -380,7 +380,11 @@ void TForm::PlaceInsideMainForm() {
         SetBounds(around.x() + (around.width() - Width()) / 2, around.y() + (around.height() - Height()) / 2,
                   Width(), Height());
     }
-    Widget()->setGeometry(BoundsRect().translated(-main->BoundsRect().topLeft()));
+    ShowBoundsInsideMainForm();
+}
+
+void TForm::ShowBoundsInsideMainForm() {
+    Widget()->setGeometry(BoundsRect().translated(-Application->MainForm()->BoundsRect().topLeft()));
 }
 
 void TForm::PlaceBeforeShow() {
@@ -401,7 +405,7 @@ void TForm::PlaceBeforeShow() {
             placed = true;
             PlaceInsideMainForm();
         } else {
-            Widget()->setGeometry(BoundsRect().translated(-Application->MainForm()->BoundsRect().topLeft()));
+            ShowBoundsInsideMainForm();
         }
         return;
     }
@@ -518,7 +522,7 @@ void TForm::BoundsChanged(const QRect& old) {
     if (!InsideMainForm()) {
         TWinControl::BoundsChanged(old);
     } else {
-        Widget()->setGeometry(BoundsRect().translated(-Application->MainForm()->BoundsRect().topLeft()));
+        ShowBoundsInsideMainForm();
         if (old.size() != BoundsRect().size()) {
             ClientSizeChanged();
         }
@@ -869,10 +873,10 @@ TApplication::TApplication(int argc, char** argv)
     QApplication::setWindowIcon(ProgramIcon({"48x48"}));
     largeIcons = std::make_unique<LargeIconsOnceShown>();
     qApp->installEventFilter(largeIcons.get());
-    // Qt's own texts (the edit menu, the buttons of message boxes) in Russian like the program's,
-    // before any widget takes one.
     shrunkPainting = std::make_unique<ShrunkPainting>();
     qApp->installEventFilter(shrunkPainting.get());
+    // Qt's own texts (the edit menu, the buttons of message boxes) in Russian like the program's,
+    // before any widget takes one.
     qtTexts = std::make_unique<QtTexts>();
     if (qtTexts->load(QStringLiteral(":/translations/qtbase_ru.qm"))) {
         QCoreApplication::installTranslator(qtTexts.get());

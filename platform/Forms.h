@@ -119,10 +119,12 @@ private:
     friend class FormWidget;
     QWidget* MainFormWidget() const;
     bool InsideMainForm() const;
+    Qt::WindowFlags WindowFlags(bool inside) const;
     void ApplyWindowFlags();
     void PlaceBeforeShow();
     void MoveInsideMainForm();
     void PlaceInsideMainForm();
+    void ShowBoundsInsideMainForm();
     void WatchScreens();
     void FollowScreen(QScreen* screen);
     void FitScreenToDesign(QScreen* screen);
