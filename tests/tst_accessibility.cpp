@@ -130,6 +130,27 @@ void ShowErrorBox() {
     Application->ShowException(std::runtime_error("Нет места на диске"));
 }
 
+// Behind a modal dialog or box the window's controls report themselves insensitive, while the window
+// holding it stays sensitive and their look stays; their presses do nothing and no text behind can
+// be edited.
+void CheckOutOfReachBehind(Task* card) {
+    QAccessibleInterface* answerBox = InterfaceOf(card->answerEdit);
+    for (QAccessibleInterface* behind :
+         {FindInWindow(QAccessible::Button, QStringLiteral("Новая задача")),
+          FindInWindow(QAccessible::Button, QStringLiteral("Выход")), answerBox}) {
+        QVERIFY2(behind->state().disabled, qPrintable(Name(behind)));
+    }
+    QVERIFY(!InterfaceOf(frmMain)->state().disabled);
+    QVERIFY(frmMain->btnNewTask->Enabled());
+    answerBox->editableTextInterface()->insertText(0, QStringLiteral("9"));
+    Press(QStringLiteral("Новая задача"));
+    Press(QStringLiteral("Выход"));
+    QTest::qWait(50); // the presses had their turn in the loop
+    QCOMPARE(currentTest->tasks[0], card);
+    QVERIFY(frmMain->Widget()->isVisible());
+    QVERIFY(card->answerEdit->Text().IsEmpty());
+}
+
 using ButtonOf = std::function<TSpeedButton*()>;
 
 } // namespace
@@ -516,27 +537,15 @@ void TestAccessibility::dialogIsModalAndTheWindowBehindIsOutOfReach() {
         QVERIFY(!dialog->state().disabled);
         QVERIFY(Find(dialog, QAccessible::Button, QStringLiteral("Сохранить")));
         QVERIFY(!Find(dialog, QAccessible::Button, QStringLiteral("Закрыть"))->state().disabled);
-        QAccessibleInterface* box = InterfaceOf(card->answerEdit);
-        for (QAccessibleInterface* behind :
-             {FindInWindow(QAccessible::Button, QStringLiteral("Новая задача")),
-              FindInWindow(QAccessible::Button, QStringLiteral("Выход")), box}) {
-            QVERIFY2(behind->state().disabled, qPrintable(Name(behind)));
-        }
-        // The window the dialog is drawn in holds it: it stays sensitive, or so would look the dialog.
-        QVERIFY(!InterfaceOf(frmMain)->state().disabled);
         QList<QAccessibleInterface*> all;
         Collect(InterfaceOf(frmMain), all);
         for (QAccessibleInterface* node : all) {
             QVERIFY2(node->role() != QAccessible::Client, "a bare widget is presented"); // the shield
         }
-        QVERIFY(frmMain->btnNewTask->Enabled()); // its look stays
-        box->editableTextInterface()->insertText(0, QStringLiteral("9"));
-        Press(QStringLiteral("Новая задача"));
-        Press(QStringLiteral("Выход"));
-        QTest::qWait(50); // the presses had their turn in the loop
-        QCOMPARE(currentTest->tasks[0], card);
-        QVERIFY(frmMain->Widget()->isVisible());
-        QVERIFY(card->answerEdit->Text().IsEmpty());
+        CheckOutOfReachBehind(card);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         checked = true;
     });
     Press(QStringLiteral("Настройка"));
@@ -580,21 +589,10 @@ void TestAccessibility::errorBoxIsAModalAlertAndTheWindowBehindIsOutOfReach() {
         }
         QVERIFY(!button->state().disabled);
 
-        QAccessibleInterface* answerBox = InterfaceOf(card->answerEdit);
-        for (QAccessibleInterface* behind :
-             {FindInWindow(QAccessible::Button, QStringLiteral("Новая задача")),
-              FindInWindow(QAccessible::Button, QStringLiteral("Выход")), answerBox}) {
-            QVERIFY2(behind->state().disabled, qPrintable(Name(behind)));
+        CheckOutOfReachBehind(card);
+        if (QTest::currentTestFailed()) {
+            return;
         }
-        QVERIFY(!InterfaceOf(frmMain)->state().disabled);
-        QVERIFY(frmMain->btnNewTask->Enabled()); // its look stays
-        answerBox->editableTextInterface()->insertText(0, QStringLiteral("9"));
-        Press(QStringLiteral("Новая задача"));
-        Press(QStringLiteral("Выход"));
-        QTest::qWait(50); // the presses had their turn in the loop
-        QCOMPARE(currentTest->tasks[0], card);
-        QVERIFY(frmMain->Widget()->isVisible());
-        QVERIFY(card->answerEdit->Text().IsEmpty());
         QVERIFY(box->isVisible());
         checked = true;
 
