@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -16,7 +15,7 @@ void SettingsArgs(benchmark::internal::Benchmark* bench) {
 void BM_NewExpression(benchmark::State& state) {
     const auto termsPerSide = static_cast<std::int32_t>(state.range(0));
     const auto range = static_cast<std::int32_t>(state.range(1));
-    std::srand(1);
+    SeedRandomWith(1);
     for (auto _ : state) {
         Expression expression(termsPerSide, range);
         benchmark::DoNotOptimize(expression.answer);
@@ -29,7 +28,7 @@ BENCHMARK(BM_NewExpression)->Apply(SettingsArgs);
 void BM_Attempts(benchmark::State& state) {
     const auto termsPerSide = static_cast<std::int32_t>(state.range(0));
     const auto range = static_cast<std::int32_t>(state.range(1));
-    std::srand(1);
+    SeedRandomWith(1);
     Expression expression(termsPerSide, range);
     std::int64_t attempts = 0;
     for (auto _ : state) {
@@ -45,7 +44,7 @@ BENCHMARK(BM_Attempts)->Apply(SettingsArgs);
 
 // The text a card shows, built once per card.
 void BM_GetText(benchmark::State& state) {
-    std::srand(1);
+    SeedRandomWith(1);
     const Expression expression(static_cast<std::int32_t>(state.range(0)), 100);
     for (auto _ : state) {
         String text = expression.GetText();

@@ -3,6 +3,7 @@
 #include "String.h"
 #include "SysUtils.h"
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -88,14 +89,43 @@ std::int32_t Expression::GetAnswer() const {
     return answer;
 }
 
-std::int32_t RandomBelow(std::int32_t n) {
-    if (n == 0) {
-        return 0;
+namespace {
+
+// glibc's rand() takes a process-wide lock on every draw, and an equation at 5 terms per side and
+// range 100 takes about 900 draws: the lock was nine tenths of its cost. random_r() runs the same
+// algorithm on a state we hold, and a 128-byte state is the one rand() uses, so a seed gives the
+// same draws. Only the GUI thread draws.
+class Generator {
+public:
+    Generator() { initstate_r(1, state.data(), state.size(), &data); } // rand()'s state before any srand()
+
+    std::int32_t Next() {
+        std::int32_t value = 0;
+        random_r(&data, &value);
+        return value;
     }
-    // rand() is never negative, so the remainder is 0 .. |n| - 1 for either sign of n.
-    return std::rand() % n;
+    void Seed(unsigned seed) { srandom_r(seed, &data); }
+
+private:
+    std::array<char, 128> state{};
+    random_data data{}; // initstate_r() needs it zeroed
+};
+
+Generator& TheGenerator() {
+    static Generator generator;
+    return generator;
+}
+
+} // namespace
+
+std::int32_t RandomValue() {
+    return TheGenerator().Next();
 }
 
 void SeedRandom() {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SeedRandomWith(static_cast<unsigned>(std::time(nullptr)));
+}
+
+void SeedRandomWith(unsigned seed) {
+    TheGenerator().Seed(seed);
 }

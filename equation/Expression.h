@@ -39,8 +39,21 @@ public:
     std::int32_t answer = 0;
 };
 
-// The next value of the C library's generator modulo n; 0 without a draw when n is 0.
-std::int32_t RandomBelow(std::int32_t n);
+// The equations' one generator: the C library's rand() algorithm, so a seed gives the draws
+// std::srand would, with a state of its own instead of the library's locked one.
 
-// Seeds the C library's generator with the current time in seconds.
+// The next draw, 0 .. 2147483647.
+std::int32_t RandomValue();
+
+// The next draw modulo n; 0 without a draw when n is 0. Inline, so that the kind's and the sign's
+// RandomBelow(2) take no division: a 32-bit division is most of what a draw costs.
+inline std::int32_t RandomBelow(std::int32_t n) {
+    // A draw is never negative, so the remainder is 0 .. |n| - 1 for either sign of n.
+    return n == 0 ? 0 : RandomValue() % n;
+}
+
+// Seeds the generator with the current time in seconds.
 void SeedRandom();
+
+// Seeds the generator with a known seed, so that a run can be replayed.
+void SeedRandomWith(unsigned seed);

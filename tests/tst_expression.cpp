@@ -48,12 +48,12 @@ QString Describe(const Expression& e) {
 class Draws {
 public:
     explicit Draws(unsigned seed, std::size_t count) {
-        std::srand(seed);
+        SeedRandomWith(seed);
         values.resize(count);
         for (int& value : values) {
-            value = std::rand();
+            value = RandomValue();
         }
-        std::srand(seed);
+        SeedRandomWith(seed);
     }
 
     // One term: kind, magnitude, sign, three draws in this order.
@@ -155,6 +155,8 @@ private slots:
     void randomBelow();
     void randomBelowZeroDrawsNothing();
     void seedRandomUsesSeconds();
+    void drawsAreTheCLibrarys_data();
+    void drawsAreTheCLibrarys();
 };
 
 // Each seed and skip put the generator where the next attempt draws the row's terms; the terms column
@@ -196,9 +198,9 @@ void TestExpression::workedExamples() {
     QFETCH(int, answer);
 
     Expression e(n, range);
-    std::srand(seed);
+    SeedRandomWith(seed);
     for (int i = 0; i < skip; ++i) {
-        std::rand();
+        RandomValue();
     }
     const bool result = e.Generate(n, range);
 
@@ -292,7 +294,7 @@ void TestExpression::constructorKeepsFirstAcceptedAttempt() {
         QCOMPARE(Describe(e), Describe(terms.data(), n));
         QCOMPARE(e.GetAnswer(), -sums.b / sums.a);
     }
-    QCOMPARE(std::rand(), draws.At(draws.Used()));
+    QCOMPARE(RandomValue(), draws.At(draws.Used()));
     QVERIFY2(refused > 0, "no attempt was refused, so redrawing went untested");
 }
 
@@ -311,7 +313,7 @@ void TestExpression::acceptedEquations() {
     QFETCH(int, n);
     QFETCH(int, range);
 
-    std::srand(unsigned(1000 * n + range));
+    SeedRandomWith(unsigned(1000 * n + range));
     int smallest = range + 1;
     int largest = 0;
     bool seen[2][2] = {};       // [isNumber][value > 0]
@@ -405,7 +407,7 @@ void TestExpression::randomBelow() {
 void TestExpression::randomBelowZeroDrawsNothing() {
     Draws draws(99, 1);
     QCOMPARE(RandomBelow(0), 0);
-    QCOMPARE(std::rand(), draws.At(0));
+    QCOMPARE(RandomValue(), draws.At(0));
 }
 
 void TestExpression::seedRandomUsesSeconds() {
@@ -413,14 +415,40 @@ void TestExpression::seedRandomUsesSeconds() {
     for (int attempt = 0; attempt < 5; ++attempt) {
         const std::time_t before = std::time(nullptr);
         SeedRandom();
-        const int first = std::rand();
+        const int first = RandomValue();
         if (std::time(nullptr) == before) {
-            std::srand(unsigned(before));
-            QCOMPARE(first, std::rand());
+            SeedRandomWith(unsigned(before));
+            QCOMPARE(first, RandomValue());
             return;
         }
     }
     QFAIL("the clock kept changing while seeding");
+}
+
+void TestExpression::drawsAreTheCLibrarys_data() {
+    QTest::addColumn<uint>("seed");
+    QTest::newRow("0") << 0u;
+    QTest::newRow("1, rand()'s own start") << 1u;
+    QTest::newRow("a second of 2026") << 1798243200u;
+    QTest::newRow("the largest") << 4294967295u;
+}
+
+// A seed gives the draws std::srand() and std::rand() give, and the C library's generator drawing in
+// between changes none of them.
+void TestExpression::drawsAreTheCLibrarys() {
+    QFETCH(uint, seed);
+    std::srand(seed);
+    SeedRandomWith(seed);
+    for (int i = 0; i < 2000; ++i) {
+        const int expected = std::rand();
+        QCOMPARE(RandomValue(), expected);
+    }
+    SeedRandomWith(seed);
+    std::srand(seed + 1);
+    std::rand();
+    const int first = RandomValue();
+    std::srand(seed);
+    QCOMPARE(first, std::rand());
 }
 
 QTEST_APPLESS_MAIN(TestExpression)

@@ -2,9 +2,9 @@
 // answers and clicks the buttons, ImageMagick's import takes the screenshots. Every check is a pixel
 // probe at a place the layout puts something, on a screen of TRAINER_E2E_SCREEN (WIDTHxHEIGHT).
 //
-// The roots of the cards come from the program's own equation library: the trainer seeds the C
-// library's generator with the time in seconds when its window is shown, and every card draws its
-// equation in order, so srand(seed) followed by the same Expressions gives the same roots. The test
+// The roots of the cards come from the program's own equation library: the trainer seeds its
+// generator with the time in seconds when its window is shown, and every card draws its equation in
+// order, so SeedRandomWith(seed) followed by the same Expressions gives the same roots. The test
 // starts the trainer just after a second boundary and keeps the seeds t, t + 1 and t - 1 (t: the
 // time at launch) as candidates. It answers the first card with the root the likeliest candidate
 // predicts and drops every candidate whose root disagrees with the badge the trainer shows; it goes
@@ -45,7 +45,7 @@ struct Settings {
 
 // The roots of every equation drawn so far, as the trainer's generator draws them from this seed.
 std::vector<int> Roots(unsigned seed, const std::vector<Settings>& draws) {
-    std::srand(seed);
+    SeedRandomWith(seed);
     std::vector<int> roots;
     for (const Settings& draw : draws) {
         roots.push_back(Expression(draw.termsPerSide, draw.range).GetAnswer());

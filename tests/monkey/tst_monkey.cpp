@@ -430,7 +430,7 @@ void Monkey::Session() {
     }
     // FormShow seeded the equations from the clock; a first test from the monkey's own seed makes a
     // run replayable.
-    std::srand(static_cast<unsigned>(rng()));
+    SeedRandomWith(static_cast<unsigned>(rng()));
     ClickNewTask();
     while (failure.isEmpty() && done < total && !exited) {
         ++done;
