@@ -25,6 +25,7 @@
 #include <QWindow>
 
 #include <private/qhighdpiscaling_p.h>
+#include <private/qwidget_p.h>
 #include <qpa/qplatformscreen.h>
 
 #include <cstdio>
@@ -160,12 +161,13 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
     if (delta == 0) {
         return;
     }
+    // Controls placed since the event loop last ran show first: shown after the blit, a control in
+    // view would be painted a frame late, as what the blit moved lies outside the repainted strip.
+    ShowPlacedControls();
     updating = true;
     which.position = target;
     const bool vertically = &which == &vertical;
-    // Move the child widgets in one go, and let Qt blit what stays in view where no sibling overlaps
-    // the box; the bounds below then agree with where the widgets already are.
-    Widget()->scroll(vertically ? 0 : delta, vertically ? delta : 0);
+    ScrollWidget(vertically ? 0 : delta, vertically ? delta : 0);
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* control = Controls(i);
         if (control->Align() != alNone) {
@@ -181,6 +183,24 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
     }
     updating = false;
     PlaceScrollBar();
+}
+
+// Moves the child widgets in one go and has Qt blit the pixels that stay in view; the bounds the
+// caller sets next then agree with where the widgets already are. Qt blits a scroll only where no
+// sibling above overlaps the whole box and repaints all of it otherwise, so a bar laid over the
+// box's edge would cost a full repaint of the box on every scroll. Where the siblings leave one
+// rectangle of the box uncovered, only that is scrolled: what lies under them is not seen.
+void TScrollBox::ScrollWidget(int dx, int dy) {
+    QWidget* widget = Widget();
+    QWidgetPrivate* scrolled = QWidgetPrivate::get(widget);
+    const QRegion uncovered =
+        QRegion(widget->rect()) - scrolled->overlappedRegion(widget->geometry()).translated(-widget->pos());
+    if (!widget->isVisible() || uncovered.rectCount() != 1 || uncovered.boundingRect() == widget->rect()) {
+        widget->scroll(dx, dy);
+        return;
+    }
+    scrolled->scrollChildren(dx, dy);
+    widget->scroll(dx, dy, uncovered.boundingRect());
 }
 
 void TScrollBox::PlaceScrollBar() {

@@ -69,6 +69,7 @@ private:
     int BorderWidth() const { return borderStyle == bsNone ? 0 : 2; }
     void UpdateRanges();
     void ScrollTo(TControlScrollBar& bar, int value);
+    void ScrollWidget(int dx, int dy);
     void PlaceScrollBar();
 
     TControlScrollBar vertical{*this, sbVertical};
