@@ -58,8 +58,24 @@ void ControlWidget::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
+    const QRegion& region = event->region();
     ScaleToDevice(painter);
-    control->PaintWindow(painter, event->rect());
+    if (region.rectCount() == 1 || painter.deviceTransform().type() > QTransform::TxTranslate) {
+        control->PaintWindow(painter, event->rect());
+        return;
+    }
+    // A region of several rectangles (a card around its edit and badge, a scrolled box's new strip
+    // and the lines above) makes Qt's raster engine blend every fill and picture span by span
+    // against it and hand the larger blends to its thread pool. Painted one rectangle at a time,
+    // each with a clip of its own, the same pixels take the engine's direct paths. Rectangles of a
+    // region never overlap, so no pixel is painted twice. Not on a scaled device (the design shown
+    // smaller or larger than drawn), whose rectangles could meet between device pixels.
+    for (const QRect& part : region) {
+        painter.save();
+        painter.setClipRect(part);
+        control->PaintWindow(painter, part);
+        painter.restore();
+    }
 }
 
 void ControlWidget::mousePressEvent(QMouseEvent* event) {
