@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -23,6 +24,17 @@ void DrawBevel(QPainter& painter, QRect& area, TBevelCut cut, int width) {
         DrawEdge(painter, area, topLeft, bottomRight);
         area.adjust(1, 1, -1, -1);
     }
+}
+
+// What a drawn curved shape depends on; a shape is painted often (a card's frame on every repaint of
+// the card), so the key is cheap to make and compare.
+struct ShapeImageKey {
+    std::array<qint64, 10> values;
+    bool operator==(const ShapeImageKey&) const = default;
+};
+
+size_t qHash(const ShapeImageKey& key, size_t seed = 0) {
+    return qHashRange(key.values.begin(), key.values.end(), seed);
 }
 
 Qt::PenStyle QtPenStyle(TPenStyle style) {
@@ -193,18 +205,10 @@ void TShape::Paint(QPainter& painter) {
             return;
         }
         const QSize pixels = onDevice.size().toSize();
-        const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8/%9/%10")
-                                .arg(shape)
-                                .arg(w)
-                                .arg(h)
-                                .arg(pen.Color())
-                                .arg(penWidth)
-                                .arg(pen.Style())
-                                .arg(brush.Color())
-                                .arg(brush.Style())
-                                .arg(pixels.width())
-                                .arg(pixels.height());
-        static QCache<QString, QImage> drawn(64);
+        const ShapeImageKey key{{shape, w, h, static_cast<qint64>(pen.Color()), penWidth, pen.Style(),
+                                 static_cast<qint64>(brush.Color()), brush.Style(), pixels.width(),
+                                 pixels.height()}};
+        static QCache<ShapeImageKey, QImage> drawn(64);
         QImage* image = drawn.object(key);
         if (!image) {
             image = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
