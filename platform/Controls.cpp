@@ -372,6 +372,11 @@ TWinControl::~TWinControl() {
     widget = nullptr;
 }
 
+QWidget* TWinControl::FirstWidgetParent(TComponent* owner) {
+    const auto* windowed = dynamic_cast<const TWinControl*>(owner);
+    return windowed ? windowed->widget : nullptr;
+}
+
 void TWinControl::SetParent(TWinControl* value) {
     if (value == Parent()) {
         return;

@@ -243,6 +243,10 @@ public:
 
 protected:
     TWinControl(TComponent* owner, QWidget* widget);
+    // Where a new control's widget is made: inside its owner's, where the program nearly always
+    // places the control. Made as a window of its own, a widget keeps Qt's record of a window for
+    // the rest of its life, though it never is one again.
+    static QWidget* FirstWidgetParent(TComponent* owner);
 
     void BoundsChanged(const QRect& old) override;
     void FontChanged() override;
