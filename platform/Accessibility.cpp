@@ -164,6 +164,18 @@ QPoint FromScreenPixels(const QPoint& point, const QWidget* widget) {
     return window ? QHighDpi::fromNativeGlobalPosition(point, window) : point;
 }
 
+// A control given no parent yet waits, hidden, inside its owner's widget: it is in no one's tree. A
+// form placed inside the main form has no parent either, and is.
+bool Unplaced(const QObject* object) {
+    const TControl* control = nullptr;
+    if (const auto* controlWidget = dynamic_cast<const ControlWidget*>(object)) {
+        control = controlWidget->Control();
+    } else if (const auto* edit = dynamic_cast<const EditWidget*>(object)) {
+        control = edit->Owner();
+    }
+    return control && !control->Parent() && !dynamic_cast<const TForm*>(control);
+}
+
 QAccessibleInterface* InterfaceOf(TGraphicControl* control);
 
 // ---- graphic controls ----
@@ -492,6 +504,9 @@ private:
             }
             auto* childWidget = dynamic_cast<ControlWidget*>(child->object());
             if (childWidget && childWidget->Control() && !IsPresented(childWidget->Control())) {
+                continue;
+            }
+            if (Unplaced(child->object())) {
                 continue;
             }
             if (child->object() && child->object()->property(hiddenProperty).toBool()) {

@@ -66,6 +66,16 @@ TComponent::~TComponent() {
     }
 }
 
+void TComponent::SetName(const String& value) {
+    if (value.IsEmpty()) {
+        name.reset();
+    } else if (name) {
+        *name = value;
+    } else {
+        name = std::make_unique<String>(value);
+    }
+}
+
 void TComponent::DestroyComponents() {
     while (!components.empty()) {
         delete components.back(); // its destructor takes it out of the list
@@ -256,7 +266,7 @@ void TControl::SetCaption(const String& value) {
         const bool wasNamed = !AccessibleName().IsEmpty();
         caption = value;
         CaptionChanged();
-        if (accessibleName.IsEmpty()) {
+        if (!accessibleTexts || accessibleTexts->name.IsEmpty()) {
             // An empty label is not presented: it comes or goes with its text.
             const bool named = !value.IsEmpty();
             NotifyAccessibleChanged(this,
@@ -266,18 +276,25 @@ void TControl::SetCaption(const String& value) {
 }
 
 void TControl::SetAccessibleName(const String& value) {
-    if (accessibleName != value) {
+    if ((accessibleTexts ? accessibleTexts->name : String()) != value) {
         const bool wasNamed = !AccessibleName().IsEmpty();
-        accessibleName = value;
+        Texts().name = value;
         const bool named = !AccessibleName().IsEmpty();
         NotifyAccessibleChanged(this,
                                 named == wasNamed ? AccessibleChange::Name : AccessibleChange::Presence);
     }
 }
 
+TControl::AccessibleTexts& TControl::Texts() {
+    if (!accessibleTexts) {
+        accessibleTexts = std::make_unique<AccessibleTexts>();
+    }
+    return *accessibleTexts;
+}
+
 void TControl::SetAccessibleDescription(const String& value) {
-    if (accessibleDescription != value) {
-        accessibleDescription = value;
+    if (AccessibleDescription() != value) {
+        Texts().description = value;
         NotifyAccessibleChanged(this, AccessibleChange::Description);
     }
 }
@@ -353,6 +370,11 @@ TWinControl::~TWinControl() {
     }
     delete widget;
     widget = nullptr;
+}
+
+QWidget* TWinControl::FirstWidgetParent(TComponent* owner) {
+    const auto* windowed = dynamic_cast<const TWinControl*>(owner);
+    return windowed ? windowed->widget : nullptr;
 }
 
 void TWinControl::SetParent(TWinControl* value) {

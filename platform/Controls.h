@@ -6,6 +6,7 @@
 
 #include <QRect>
 
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -28,8 +29,8 @@ public:
     int ComponentCount() const { return static_cast<int>(components.size()); }
     TComponent* Components(int index) const { return components[static_cast<std::size_t>(index)]; }
 
-    String Name() const { return name; }
-    void SetName(const String& value) { name = value; }
+    String Name() const { return name ? *name : String(); }
+    void SetName(const String& value);
     int Tag() const { return tag; }
     void SetTag(int value) { tag = value; }
 
@@ -41,7 +42,7 @@ protected:
 private:
     TComponent* owner = nullptr;
     std::vector<TComponent*> components;
-    String name;
+    std::unique_ptr<String> name; // few components have one: a sheet has hundreds without
     int tag = 0;
 };
 
@@ -101,9 +102,11 @@ public:
 
     // What assistive technology reads for the control: this name if set, else the caption. Neither
     // is painted.
-    String AccessibleName() const { return accessibleName.IsEmpty() ? caption : accessibleName; }
+    String AccessibleName() const {
+        return accessibleTexts && !accessibleTexts->name.IsEmpty() ? accessibleTexts->name : caption;
+    }
     void SetAccessibleName(const String& value);
-    String AccessibleDescription() const { return accessibleDescription; }
+    String AccessibleDescription() const { return accessibleTexts ? accessibleTexts->description : String(); }
     void SetAccessibleDescription(const String& value);
 
     virtual bool IsWindowed() const { return false; }
@@ -145,6 +148,13 @@ protected:
 private:
     friend class TWinControl;
     void SetBoundsInternal(const QRect& value, bool updateAnchorRules);
+    // Held apart, made when first set: most controls (pictures, shapes, labels read by their caption)
+    // have neither, and a sheet has hundreds of them.
+    struct AccessibleTexts {
+        String name;
+        String description;
+    };
+    AccessibleTexts& Texts();
 
     TWinControl* parent = nullptr;
     QRect bounds{0, 0, 0, 0};
@@ -158,8 +168,7 @@ private:
     TFont font;
     bool parentFont = true;
     String caption;
-    String accessibleName;
-    String accessibleDescription;
+    std::unique_ptr<AccessibleTexts> accessibleTexts;
 
     // Anchors: the bounds and the parent's client size when the bounds were last set by the program.
     QRect anchorBounds;
@@ -234,6 +243,10 @@ public:
 
 protected:
     TWinControl(TComponent* owner, QWidget* widget);
+    // Where a new control's widget is made: inside its owner's, where the program nearly always
+    // places the control. Made as a window of its own, a widget keeps Qt's record of a window for
+    // the rest of its life, though it never is one again.
+    static QWidget* FirstWidgetParent(TComponent* owner);
 
     void BoundsChanged(const QRect& old) override;
     void FontChanged() override;

@@ -8,7 +8,7 @@ class TEdit;
 
 class EditWidget : public QLineEdit {
 public:
-    explicit EditWidget(TEdit* owner);
+    EditWidget(TEdit* owner, QWidget* parent);
     TEdit* Owner() const { return owner; }
     void Detach() { owner = nullptr; }
     // Whether assistive technology has been told of the box's first focus; until then it hears

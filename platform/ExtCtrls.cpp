@@ -70,7 +70,7 @@ QPen ToQPen(const TPen& pen) {
 // ---- TPanel ----
 
 TPanel::TPanel(TComponent* owner)
-    : TWinControl(owner, new ControlWidget) {
+    : TWinControl(owner, new ControlWidget(FirstWidgetParent(owner))) {
     SetBounds(0, 0, 185, 41);
 }
 

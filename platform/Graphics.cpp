@@ -11,6 +11,10 @@
 #include <QHash>
 #include <QPainter>
 
+#include <map>
+#include <string>
+#include <tuple>
+
 QColor ToQColor(TColor color) {
     return QColor::fromRgb(QRgb(0xFF000000u | (color & 0xFFFFFFu)));
 }
@@ -156,15 +160,24 @@ const QFont& TFont::ToQFont() const {
     if (resolvedValid) {
         return resolved;
     }
-    QFont font = BaseFont(MapFontFamily(name), style);
-    if (height < 0) {
-        font.setPixelSize(-height);
-    } else if (height > 0) {
-        font.setPixelSize(PixelSizeForCell(font, height));
-    } else {
-        font.setPixelSize(13);
+    // One QFont for each setting, shared by every font that has it: a sheet has hundreds of labels
+    // and edits in a few settings, and a QFont resolved apart holds a description of its own.
+    static std::map<std::tuple<std::string, int, bool, bool, bool, bool>, QFont> shared;
+    const auto key = std::make_tuple(name.Bytes(), height, style.Contains(fsBold), style.Contains(fsItalic),
+                                     style.Contains(fsUnderline), style.Contains(fsStrikeOut));
+    auto found = shared.find(key);
+    if (found == shared.end()) {
+        QFont font = BaseFont(MapFontFamily(name), style);
+        if (height < 0) {
+            font.setPixelSize(-height);
+        } else if (height > 0) {
+            font.setPixelSize(PixelSizeForCell(font, height));
+        } else {
+            font.setPixelSize(13);
+        }
+        found = shared.emplace(key, font).first;
     }
-    resolved = font;
+    resolved = found->second;
     resolvedValid = true;
     return resolved;
 }

@@ -140,8 +140,9 @@ Word VirtualKeyOf(const QKeyEvent& event) {
 
 // ---- EditWidget ----
 
-EditWidget::EditWidget(TEdit* owner)
-    : owner(owner) {
+EditWidget::EditWidget(TEdit* owner, QWidget* parent)
+    : QLineEdit(parent)
+    , owner(owner) {
     setFrame(true);
     setMaxLength(std::numeric_limits<int>::max());
     setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -207,7 +208,7 @@ void EditWidget::paintEvent(QPaintEvent* event) {
 // ---- TEdit ----
 
 TEdit::TEdit(TComponent* owner)
-    : TWinControl(owner, new EditWidget(this)) {
+    : TWinControl(owner, new EditWidget(this, FirstWidgetParent(owner))) {
     edit = static_cast<EditWidget*>(Widget());
     SetDefaultColor(clWindow);
     SetTabStop(true);

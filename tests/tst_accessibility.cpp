@@ -182,6 +182,7 @@ private slots:
     void cardsAreNamedGroupsWithTheirVerdict();
     void lastBoxTellsTheCountsAndTheMark();
     void decorationIsNotPresented();
+    void controlWithoutParentIsInNoTree();
     void textQueriesAnswerAtTheEnd_data();
     void textQueriesAnswerAtTheEnd();
     void answeredBoxCannotBeEdited();
@@ -469,6 +470,28 @@ void TestAccessibility::decorationIsNotPresented() {
         QVERIFY(!all.contains(InterfaceOf(bare)));
     }
     QVERIFY(!Find(InterfaceOf(frmMain->pnlBottom), QAccessible::StaticText, QStringLiteral("")));
+}
+
+void TestAccessibility::controlWithoutParentIsInNoTree() {
+    // Owned by the window but not placed yet: neither is shown, so neither is read.
+    auto* panel = new TPanel(frmMain);
+    panel->SetAccessibleName("Waiting");
+    auto* edit = new TEdit(frmMain);
+    edit->SetAccessibleName("Waiting box");
+    QList<QAccessibleInterface*> all;
+    Collect(InterfaceOf(frmMain), all);
+    QVERIFY(!all.contains(InterfaceOf(panel)));
+    QVERIFY(!all.contains(InterfaceOf(edit)));
+    QCOMPARE(TreeFault(InterfaceOf(frmMain), QString()), QString());
+    // Placed, each joins the tree where its parent is.
+    panel->SetParent(frmMain->pnlBottom);
+    edit->SetParent(panel);
+    QCOMPARE(InterfaceOf(panel)->parent(), InterfaceOf(frmMain->pnlBottom));
+    QCOMPARE(InterfaceOf(edit)->parent(), InterfaceOf(panel));
+    QVERIFY(InterfaceOf(frmMain->pnlBottom)->indexOfChild(InterfaceOf(panel)) >= 0);
+    QCOMPARE(TreeFault(InterfaceOf(frmMain), QString()), QString());
+    delete edit;
+    delete panel;
 }
 
 void TestAccessibility::textQueriesAnswerAtTheEnd_data() {
