@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -35,6 +36,36 @@ struct ShapeImageKey {
 
 size_t qHash(const ShapeImageKey& key, size_t seed = 0) {
     return qHashRange(key.values.begin(), key.values.end(), seed);
+}
+
+// Shapes drawn once and copied since: curves and outlines. Bounded by the kilobytes the images
+// hold, as a shape may be as large as its form.
+QCache<ShapeImageKey, QImage>& DrawnShapes() {
+    static QCache<ShapeImageKey, QImage> drawn(16 * 1024);
+    return drawn;
+}
+
+// The picture of a shape as draw paints it on a transparent ground: kept from the first paint, or,
+// too large to keep, drawn into scratch each time.
+const QImage& DrawnShape(const ShapeImageKey& key, QSize pixels, const std::function<void(QPainter&)>& draw,
+                         QImage& scratch) {
+    if (const QImage* kept = DrawnShapes().object(key)) {
+        return *kept;
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        draw(painter);
+    }
+    const qsizetype cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    if (cost > DrawnShapes().maxCost()) {
+        scratch = std::move(image);
+        return scratch;
+    }
+    auto* kept = new QImage(std::move(image));
+    DrawnShapes().insert(key, kept, cost);
+    return *kept;
 }
 
 Qt::PenStyle QtPenStyle(TPenStyle style) {
@@ -208,12 +239,7 @@ void TShape::Paint(QPainter& painter) {
         const ShapeImageKey key{{shape, w, h, static_cast<qint64>(pen.Color()), penWidth, pen.Style(),
                                  static_cast<qint64>(brush.Color()), brush.Style(), pixels.width(),
                                  pixels.height()}};
-        static QCache<ShapeImageKey, QImage> drawn(64);
-        QImage* image = drawn.object(key);
-        if (!image) {
-            image = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            image->fill(Qt::transparent);
-            QPainter shapePainter(image);
+        const auto draw = [&](QPainter& shapePainter) {
             shapePainter.setRenderHint(QPainter::Antialiasing, true);
             const qreal across = qreal(pixels.width()) / w;
             const qreal down = qreal(pixels.height()) / h;
@@ -234,29 +260,42 @@ void TShape::Paint(QPainter& painter) {
             }
             shapePainter.fillPath(path, fill);
             shapePainter.strokePath(path, stroke);
-            shapePainter.end();
-            drawn.insert(key, image);
-        }
-        painter.drawImage(painter.deviceTransform().inverted().mapRect(onDevice), *image);
+        };
+        QImage scratch;
+        painter.drawImage(painter.deviceTransform().inverted().mapRect(onDevice),
+                          DrawnShape(key, pixels, draw, scratch));
         break;
     }
     default: {
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.fillRect(QRect(x, y, w, h), fill);
-        if (penWidth == 0) {
+        const auto draw = [&](QPainter& target) {
+            target.setRenderHint(QPainter::Antialiasing, false);
+            target.fillRect(QRect(x, y, w, h), fill);
+            if (penWidth == 0) {
+                return;
+            }
+            target.setPen(outline);
+            target.setBrush(Qt::NoBrush);
+            if (h == 1) {
+                target.drawLine(QPointF(x, y + 0.5), QPointF(x + w, y + 0.5));
+            } else if (w == 1) {
+                target.drawLine(QPointF(x + 0.5, y), QPointF(x + 0.5, y + h));
+            } else if (penWidth == 1) {
+                target.drawRect(QRectF(x + 0.5, y + 0.5, w - 1, h - 1));
+            } else {
+                target.drawRect(QRectF(x, y, w - 1, h - 1));
+            }
+        };
+        // An outline is stroked pixel by pixel (a dotted one dash by dash), and the sheet's strips
+        // and separators are repainted on every scroll: drawn once and copied, the same pixels cost
+        // a copy. Only where a logical pixel is a device pixel, so that the copy lies pixel for pixel.
+        if (penWidth == 0 || painter.deviceTransform().type() > QTransform::TxTranslate) {
+            draw(painter);
             break;
         }
-        painter.setPen(outline);
-        painter.setBrush(Qt::NoBrush);
-        if (h == 1) {
-            painter.drawLine(QPointF(x, y + 0.5), QPointF(x + w, y + 0.5));
-        } else if (w == 1) {
-            painter.drawLine(QPointF(x + 0.5, y), QPointF(x + 0.5, y + h));
-        } else if (penWidth == 1) {
-            painter.drawRect(QRectF(x + 0.5, y + 0.5, w - 1, h - 1));
-        } else {
-            painter.drawRect(QRectF(x, y, w - 1, h - 1));
-        }
+        const ShapeImageKey key{{shape, w, h, static_cast<qint64>(pen.Color()), penWidth, pen.Style(),
+                                 static_cast<qint64>(brush.Color()), brush.Style(), Width(), Height()}};
+        QImage scratch;
+        painter.drawImage(QPoint(0, 0), DrawnShape(key, QSize(Width(), Height()), draw, scratch));
         break;
     }
     }

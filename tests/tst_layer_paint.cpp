@@ -95,6 +95,8 @@ private slots:
     void givenObjectIsCopied();
     void dottedPenDrawsDottedLine();
     void roundRectTakesQuarterOfShorterSide();
+    void drawnShapesKeepTheirOwnLook_data();
+    void drawnShapesKeepTheirOwnLook();
     void speedButtonGlyphImages_data();
     void speedButtonGlyphImages();
     void speedButtonCaptionBesideGlyph();
@@ -459,6 +461,49 @@ void TestLayerPaint::roundRectTakesQuarterOfShorterSide() {
     QCOMPARE(at(0, 45), ink);
     QCOMPARE(at(708, 45), ink);
     QCOMPARE(at(354, 45), clWhite);
+}
+
+void TestLayerPaint::drawnShapesKeepTheirOwnLook_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("penStyle");
+
+    // Shapes are drawn once and copied since: two of one size and kind in other colours must not
+    // share a copy, nor may a shape too large to keep lose its paint.
+    QTest::newRow("strip, solid outline") << QSize(34, 90) << int(stRectangle) << int(psSolid);
+    QTest::newRow("separator, dotted") << QSize(587, 3) << int(stRectangle) << int(psDot);
+    QTest::newRow("card frame") << QSize(709, 90) << int(stRoundRect) << int(psSolid);
+    QTest::newRow("larger than is kept") << QSize(2600, 1700) << int(stRectangle) << int(psSolid);
+}
+
+void TestLayerPaint::drawnShapesKeepTheirOwnLook() {
+    QFETCH(QSize, size);
+    QFETCH(int, shape);
+    QFETCH(int, penStyle);
+
+    constexpr TColor ground = 0xEEFFCC;
+    const std::array<std::pair<TColor, TColor>, 2> looks{{{0x669944, 0xFFFFFF}, {0x2244AA, 0xDD3333}}};
+    auto form = ShownForm(2 * size.width() + 30, size.height() + 20, ground);
+    for (std::size_t k = 0; k < looks.size(); ++k) {
+        auto* item = new TShape(form.get());
+        item->SetParent(form.get());
+        item->SetBounds(10 + static_cast<int>(k) * (size.width() + 10), 10, size.width(), size.height());
+        item->Pen()->SetColor(looks[k].first);
+        item->Pen()->SetStyle(static_cast<TPenStyle>(penStyle));
+        item->Brush()->SetColor(looks[k].second);
+        item->SetShape(static_cast<TShapeType>(shape));
+    }
+    for (int paint = 0; paint < 2; ++paint) { // drawn, then copied
+        const QImage image = Grab(form.get());
+        for (std::size_t k = 0; k < looks.size(); ++k) {
+            const int left = 10 + static_cast<int>(k) * (size.width() + 10);
+            const QRect topEdge(left, 10, size.width(), 1);
+            QVERIFY(CountColour(image, topEdge, looks[k].first) > 0);
+            QCOMPARE(CountColour(image, topEdge, looks[1 - k].first), 0);
+            QCOMPARE(ColourAt(image, left + size.width() / 2, 10 + size.height() / 2), looks[k].second);
+            QCOMPARE(ColourAt(image, left + size.width() / 2, 10 + size.height()), ground);
+        }
+    }
 }
 
 void TestLayerPaint::speedButtonGlyphImages_data() {
