@@ -11,7 +11,8 @@ BUILD_PACKAGES="$BUILD_PACKAGES qt6-translations-l10n"
 # Debian's hardening flags, which the build asks dpkg-buildflags for.
 BUILD_PACKAGES="$BUILD_PACKAGES dpkg-dev"
 
-# Qt's private screen scale, with which a screen smaller than the design shows it scaled down.
+# Qt's private screen scale, with which a screen smaller than the design shows it scaled down, and its
+# private widget scrolling, with which the work region blits what nothing covers.
 BUILD_PACKAGES="$BUILD_PACKAGES qt6-base-private-dev"
 
 # On a Wayland desktop the trainer runs natively through Qt's Wayland platform plugin.
