@@ -27,8 +27,8 @@ void DrawBevel(QPainter& painter, QRect& area, TBevelCut cut, int width) {
     }
 }
 
-// What a drawn curved shape depends on; a shape is painted often (a card's frame on every repaint of
-// the card), so the key is cheap to make and compare.
+// What a kept picture of a shape depends on; a shape is painted often (a card's frame and strip on
+// every repaint of the card), so the key is cheap to make and compare.
 struct ShapeImageKey {
     std::array<qint64, 10> values;
     bool operator==(const ShapeImageKey&) const = default;
@@ -214,6 +214,12 @@ void TShape::Paint(QPainter& painter) {
     const QBrush fill = brush.Style() == bsClear ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush.Color()));
     const QPen outline = penWidth == 0 ? QPen(Qt::NoPen) : ToQPen(pen);
     const int corner = std::min(w, h) / 4; // the corner ellipse's width and height
+    // The key of a kept picture of this shape that covers the given pixels.
+    const auto keyFor = [&](QSize pixels) {
+        return ShapeImageKey{{shape, w, h, static_cast<qint64>(pen.Color()), penWidth, pen.Style(),
+                              static_cast<qint64>(brush.Color()), brush.Style(), pixels.width(),
+                              pixels.height()}};
+    };
 
     switch (shape) {
     case stRoundRect:
@@ -236,9 +242,6 @@ void TShape::Paint(QPainter& painter) {
             return;
         }
         const QSize pixels = onDevice.size().toSize();
-        const ShapeImageKey key{{shape, w, h, static_cast<qint64>(pen.Color()), penWidth, pen.Style(),
-                                 static_cast<qint64>(brush.Color()), brush.Style(), pixels.width(),
-                                 pixels.height()}};
         const auto draw = [&](QPainter& shapePainter) {
             shapePainter.setRenderHint(QPainter::Antialiasing, true);
             const qreal across = qreal(pixels.width()) / w;
@@ -263,7 +266,7 @@ void TShape::Paint(QPainter& painter) {
         };
         QImage scratch;
         painter.drawImage(painter.deviceTransform().inverted().mapRect(onDevice),
-                          DrawnShape(key, pixels, draw, scratch));
+                          DrawnShape(keyFor(pixels), pixels, draw, scratch));
         break;
     }
     default: {
@@ -292,10 +295,9 @@ void TShape::Paint(QPainter& painter) {
             draw(painter);
             break;
         }
-        const ShapeImageKey key{{shape, w, h, static_cast<qint64>(pen.Color()), penWidth, pen.Style(),
-                                 static_cast<qint64>(brush.Color()), brush.Style(), Width(), Height()}};
+        const QSize pixels(Width(), Height());
         QImage scratch;
-        painter.drawImage(QPoint(0, 0), DrawnShape(key, QSize(Width(), Height()), draw, scratch));
+        painter.drawImage(QPoint(0, 0), DrawnShape(keyFor(pixels), pixels, draw, scratch));
         break;
     }
     }
