@@ -1,6 +1,6 @@
-#include "Platform.h"
-#include "Unit1.h"
-#include "settings.h"
+#include "forms/Unit1.h"
+#include "forms/settings.h"
+#include "platform/Platform.h"
 
 int main(int argc, char* argv[]) {
     // Where no window can open, this says why on standard error and ends the process with code 1.

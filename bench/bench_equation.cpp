@@ -1,5 +1,5 @@
-#include "Expression.h"
-#include "String.h"
+#include "equation/Expression.h"
+#include "platform/text/String.h"
 
 #include <benchmark/benchmark.h>
 

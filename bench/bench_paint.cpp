@@ -6,11 +6,11 @@
 #include <QPaintEvent>
 #include <QWidget>
 
-#include "Controls.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "StdCtrls.h"
-#include "Windows.h"
+#include "platform/components/Controls.h"
+#include "platform/components/ExtCtrls.h"
+#include "platform/components/Forms.h"
+#include "platform/components/StdCtrls.h"
+#include "platform/components/Windows.h"
 
 #include <benchmark/benchmark.h>
 

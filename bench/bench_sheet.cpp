@@ -8,11 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Platform.h"
-#include "Task.h"
-#include "Test.h"
-#include "Unit1.h"
-#include "settings.h"
+#include "forms/Unit1.h"
+#include "forms/settings.h"
+#include "platform/Platform.h"
+#include "sheet/Task.h"
+#include "sheet/Test.h"
 
 #include <malloc.h>
 

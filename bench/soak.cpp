@@ -9,12 +9,12 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "Expression.h"
-#include "Platform.h"
-#include "Task.h"
-#include "Test.h"
-#include "Unit1.h"
-#include "settings.h"
+#include "equation/Expression.h"
+#include "forms/Unit1.h"
+#include "forms/settings.h"
+#include "platform/Platform.h"
+#include "sheet/Task.h"
+#include "sheet/Test.h"
 
 #include <chrono>
 #include <cstdio>

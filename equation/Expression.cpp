@@ -1,7 +1,7 @@
-#include "Expression.h"
+#include "equation/Expression.h"
 
-#include "String.h"
-#include "SysUtils.h"
+#include "platform/text/String.h"
+#include "platform/text/SysUtils.h"
 
 #include <array>
 #include <cstdlib>

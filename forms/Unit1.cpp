@@ -1,9 +1,9 @@
-#include "Unit1.h"
+#include "forms/Unit1.h"
 
-#include "Expression.h"
-#include "Palette.h"
-#include "Test.h"
-#include "settings.h"
+#include "equation/Expression.h"
+#include "forms/settings.h"
+#include "sheet/Palette.h"
+#include "sheet/Test.h"
 
 TfrmMain* frmMain = nullptr;
 Test* currentTest = nullptr;

@@ -1,7 +1,7 @@
-#include "settings.h"
+#include "forms/settings.h"
 
-#include "Palette.h"
-#include "Unit1.h"
+#include "forms/Unit1.h"
+#include "sheet/Palette.h"
 
 TfrmSettings* frmSettings = nullptr;
 

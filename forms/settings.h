@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 // The three settings of a test, held only as the texts of the three boxes.
 class TfrmSettings : public TForm {

@@ -2,13 +2,13 @@
 
 // Everything the program's code uses of the component layer.
 
-#include "Buttons.h"
-#include "Controls.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Graphics.h"
-#include "StdCtrls.h"
-#include "String.h"
-#include "SysUtils.h"
-#include "Types.h"
-#include "Windows.h"
+#include "platform/components/Buttons.h"
+#include "platform/components/Controls.h"
+#include "platform/components/ExtCtrls.h"
+#include "platform/components/Forms.h"
+#include "platform/components/Graphics.h"
+#include "platform/components/StdCtrls.h"
+#include "platform/components/Types.h"
+#include "platform/components/Windows.h"
+#include "platform/text/String.h"
+#include "platform/text/SysUtils.h"

@@ -1,6 +1,6 @@
-#include "ControlFactory.h"
+#include "sheet/ControlFactory.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Types.h"
+#include "platform/components/Types.h"
 
 class String;
 class TBrush;

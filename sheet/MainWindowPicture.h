@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform.h"
-#include "Unit1.h"
+#include "forms/Unit1.h"
+#include "platform/Platform.h"
 
 // One of the main window's hidden template pictures that cards and badges copy. Raises an Exception
 // instead of reading through a null pointer when there is no main window or it lacks the picture,

@@ -1,11 +1,11 @@
-#include "Task.h"
+#include "sheet/Task.h"
 
-#include "ControlFactory.h"
-#include "Expression.h"
-#include "MainWindowPicture.h"
-#include "Palette.h"
-#include "Platform.h"
-#include "TaskResult.h"
+#include "equation/Expression.h"
+#include "platform/Platform.h"
+#include "sheet/ControlFactory.h"
+#include "sheet/MainWindowPicture.h"
+#include "sheet/Palette.h"
+#include "sheet/TaskResult.h"
 
 namespace {
 

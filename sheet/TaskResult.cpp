@@ -1,9 +1,9 @@
-#include "TaskResult.h"
+#include "sheet/TaskResult.h"
 
-#include "ControlFactory.h"
-#include "MainWindowPicture.h"
-#include "Palette.h"
-#include "Platform.h"
+#include "platform/Platform.h"
+#include "sheet/ControlFactory.h"
+#include "sheet/MainWindowPicture.h"
+#include "sheet/Palette.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "Test.h"
+#include "sheet/Test.h"
 
-#include "ControlFactory.h"
-#include "Palette.h"
-#include "Platform.h"
-#include "Task.h"
-#include "TaskResult.h"
-#include "Unit1.h"
+#include "forms/Unit1.h"
+#include "platform/Platform.h"
+#include "sheet/ControlFactory.h"
+#include "sheet/Palette.h"
+#include "sheet/Task.h"
+#include "sheet/TaskResult.h"
 
 #include <algorithm>
 

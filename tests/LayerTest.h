@@ -4,9 +4,9 @@
 // the QApplication itself), a shown form to paint on, what a control's widget paints, and the pointer
 // as the window system moves it.
 
-#include "Controls.h"
-#include "Forms.h"
-#include "Pixels.h"
+#include "platform/components/Controls.h"
+#include "platform/components/Forms.h"
+#include "tests/Pixels.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -4,7 +4,7 @@
 // screenshots (from Pixels.h), where the layout puts things on a screen of a given size, the looks of
 // a card, and starting a server that picks its own display number.
 
-#include "Pixels.h"
+#include "tests/Pixels.h"
 
 #include <QElapsedTimer>
 #include <QImage>

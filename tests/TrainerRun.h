@@ -4,12 +4,12 @@
 // settings dialog, with message and error boxes answered here instead of on screen. The test's main
 // keeps one QApplication across runs.
 
-#include "Expression.h"
-#include "Platform.h"
-#include "Task.h"
-#include "Test.h"
-#include "Unit1.h"
-#include "settings.h"
+#include "equation/Expression.h"
+#include "forms/Unit1.h"
+#include "forms/settings.h"
+#include "platform/Platform.h"
+#include "sheet/Task.h"
+#include "sheet/Test.h"
 
 #include <QImage>
 #include <QRect>

@@ -2,10 +2,10 @@
 // the command buttons, the status labels, the cards, the badges and the answer boxes, found by
 // walking the interface tree down from the window; the settings dialog while it is shown modally.
 // What reaches a screen reader over the bus, events included, is tested in tests/atspi.
-#include "TrainerRun.h"
+#include "tests/TrainerRun.h"
 
-#include "Accessibility.h"
-#include "TaskResult.h"
+#include "platform/accessibility/Accessibility.h"
+#include "sheet/TaskResult.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

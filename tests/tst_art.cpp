@@ -1,6 +1,6 @@
-#include "Graphics.h"
-#include "Jpeg.h"
-#include "Pixels.h"
+#include "platform/components/Graphics.h"
+#include "platform/jpeg/Jpeg.h"
+#include "tests/Pixels.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "Expression.h"
-#include "String.h"
-#include "SysUtils.h"
+#include "equation/Expression.h"
+#include "platform/text/String.h"
+#include "platform/text/SysUtils.h"
 
 #include <QStringList>
 #include <QTest>

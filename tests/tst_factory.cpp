@@ -1,6 +1,6 @@
-#include "ControlFactory.h"
-#include "LayerTest.h"
-#include "Platform.h"
+#include "platform/Platform.h"
+#include "sheet/ControlFactory.h"
+#include "tests/LayerTest.h"
 
 #include <QFontMetrics>
 #include <QImage>

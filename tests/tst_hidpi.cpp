@@ -2,10 +2,10 @@
 // logical size is the window's design size, 1077 x 759): the layout stays in design pixels, so every
 // design pixel becomes a 2 x 2 block of device pixels at its place; text and lines are drawn at the
 // device's resolution and pictures come from their double-size files.
-#include "TrainerRun.h"
+#include "tests/TrainerRun.h"
 
-#include "LayerTest.h"
-#include "TaskResult.h"
+#include "sheet/TaskResult.h"
+#include "tests/LayerTest.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

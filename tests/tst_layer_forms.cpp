@@ -1,10 +1,10 @@
-#include "LayerTest.h"
+#include "tests/LayerTest.h"
 
-#include "Buttons.h"
-#include "ExtCtrls.h"
-#include "StdCtrls.h"
-#include "SysUtils.h"
-#include "Windows.h"
+#include "platform/components/Buttons.h"
+#include "platform/components/ExtCtrls.h"
+#include "platform/components/StdCtrls.h"
+#include "platform/components/Windows.h"
+#include "platform/text/SysUtils.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
-#include "LayerTest.h"
+#include "tests/LayerTest.h"
 
-#include "Buttons.h"
-#include "EditWidget.h"
-#include "ExtCtrls.h"
-#include "StdCtrls.h"
-#include "SysUtils.h"
-#include "Windows.h"
+#include "platform/components/Buttons.h"
+#include "platform/components/ExtCtrls.h"
+#include "platform/components/StdCtrls.h"
+#include "platform/components/Windows.h"
+#include "platform/text/SysUtils.h"
+#include "platform/widgets/EditWidget.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>

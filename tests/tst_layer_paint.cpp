@@ -1,9 +1,9 @@
-#include "LayerTest.h"
+#include "tests/LayerTest.h"
 
-#include "Buttons.h"
-#include "ExtCtrls.h"
-#include "Graphics.h"
-#include "StdCtrls.h"
+#include "platform/components/Buttons.h"
+#include "platform/components/ExtCtrls.h"
+#include "platform/components/Graphics.h"
+#include "platform/components/StdCtrls.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

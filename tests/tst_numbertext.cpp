@@ -1,5 +1,5 @@
-#include "String.h"
-#include "SysUtils.h"
+#include "platform/text/String.h"
+#include "platform/text/SysUtils.h"
 
 #include <QSet>
 #include <QTest>

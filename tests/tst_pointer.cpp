@@ -1,9 +1,9 @@
 // The pointer over the main window and the settings dialog: the hand shows over the hand-cursor
 // buttons and nowhere else, however the pointer came there. On a screen of the design size, so
 // that the scroll column lies clear of the command panel.
-#include "TrainerRun.h"
+#include "tests/TrainerRun.h"
 
-#include "LayerTest.h"
+#include "tests/LayerTest.h"
 
 #include <QTimer>
 #include <QtTest>

@@ -2,7 +2,7 @@
 // an offscreen screen of 1280 x 1024), which is too small for the design at 150 %, so the design is
 // scaled to fit and a design pixel is about 1.19 device pixels. The card's edges fall between device
 // pixels; its frame must still show whole, on the device pixels Qt gives the card's panel.
-#include "TrainerRun.h"
+#include "tests/TrainerRun.h"
 
 #include <QBackingStore>
 #include <QScreen>

@@ -1,6 +1,6 @@
 // The main window on screens that change while it runs: another size, another screen, a new primary
 // screen. The offscreen platform changes its screens at run time through its configuration.
-#include "TrainerRun.h"
+#include "tests/TrainerRun.h"
 
 #include <QApplication>
 #include <QJsonArray>

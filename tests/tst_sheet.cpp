@@ -1,6 +1,6 @@
-#include "LayerTest.h"
-#include "TaskResult.h"
-#include "TrainerRun.h"
+#include "sheet/TaskResult.h"
+#include "tests/LayerTest.h"
+#include "tests/TrainerRun.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,5 +1,5 @@
 // The main window, the settings dialog and the start of the process, on the offscreen platform.
-#include "TrainerRun.h"
+#include "tests/TrainerRun.h"
 
 #include <QApplication>
 #include <QLabel>

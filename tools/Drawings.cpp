@@ -1,6 +1,6 @@
-#include "Drawings.h"
+#include "tools/Drawings.h"
 
-#include "Encoders.h"
+#include "tools/Encoders.h"
 
 #include <QFont>
 #include <QFontInfo>

@@ -1,11 +1,11 @@
-#include "Encoders.h"
+#include "tools/Encoders.h"
 
 #include <QGradient>
 #include <QImage>
 #include <QPainterPath>
 #include <QStringList>
 
-#include "JpegErrorTrap.h"
+#include "platform/jpeg/JpegErrorTrap.h"
 
 #include <cstdlib>
 #include <limits>

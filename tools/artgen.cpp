@@ -3,10 +3,10 @@
 // the same bytes every time. An optional contact sheet shows every picture as the program decodes it,
 // on the ground it sits on, at 1x and enlarged.
 
-#include "Drawings.h"
-#include "Encoders.h"
-#include "Graphics.h"
-#include "Jpeg.h"
+#include "platform/components/Graphics.h"
+#include "platform/jpeg/Jpeg.h"
+#include "tools/Drawings.h"
+#include "tools/Encoders.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -13,7 +13,7 @@
 // process the test starts is its own process group, killed with the test, also when a check fails.
 // The stages share one running trainer and run in order; a stage after a failed one is skipped.
 
-#include "RealWindow.h"
+#include "tests/RealWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>

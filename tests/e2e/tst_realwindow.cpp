@@ -13,8 +13,8 @@
 //
 // The stages share one running trainer and run in order; a stage after a failed one is skipped.
 
-#include "Expression.h"
-#include "RealWindow.h"
+#include "equation/Expression.h"
+#include "tests/RealWindow.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

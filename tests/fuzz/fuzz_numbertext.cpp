@@ -11,8 +11,8 @@
 //   tests/fuzz/fuzz_numbertext -merge=1 ../tests/fuzz/corpus fuzz-work
 // A crash file (crash-<hash>) replays with: tests/fuzz/fuzz_numbertext crash-<hash>
 
-#include "String.h"
-#include "SysUtils.h"
+#include "platform/text/String.h"
+#include "platform/text/SysUtils.h"
 
 #include <charconv>
 #include <cstdint>

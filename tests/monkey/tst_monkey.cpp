@@ -9,13 +9,13 @@
 // program. The monkey checks that, then starts the loop again with Application->Run(), as a second
 // start of the program would (the forms, and with them the settings texts, stay).
 
-#include "Expression.h"
-#include "Platform.h"
-#include "Task.h"
-#include "TaskResult.h"
-#include "Test.h"
-#include "Unit1.h"
-#include "settings.h"
+#include "equation/Expression.h"
+#include "forms/Unit1.h"
+#include "forms/settings.h"
+#include "platform/Platform.h"
+#include "sheet/Task.h"
+#include "sheet/TaskResult.h"
+#include "sheet/Test.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "String.h"
+#include "platform/text/String.h"
 
 #include <QList>
 #include <QString>

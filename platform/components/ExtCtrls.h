@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Controls.h"
+#include "platform/components/Controls.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 // The few Windows user and GDI services the program calls, on Qt.
 
-#include "Types.h"
+#include "platform/components/Types.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Controls.h"
-#include "SysUtils.h"
+#include "platform/components/Controls.h"
+#include "platform/text/SysUtils.h"
 
 #include <memory>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "Accessibility.h"
+#include "platform/accessibility/Accessibility.h"
 
-#include "Buttons.h"
-#include "EditWidget.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "StdCtrls.h"
-#include "Widgets.h"
+#include "platform/components/Buttons.h"
+#include "platform/components/ExtCtrls.h"
+#include "platform/components/Forms.h"
+#include "platform/components/StdCtrls.h"
+#include "platform/widgets/EditWidget.h"
+#include "platform/widgets/Widgets.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,7 +1,7 @@
-#include "Widgets.h"
+#include "platform/widgets/Widgets.h"
 
-#include "Controls.h"
-#include "Painting.h"
+#include "platform/components/Controls.h"
+#include "platform/widgets/Painting.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
-#include "Graphics.h"
+#include "platform/components/Graphics.h"
 
-#include "Jpeg.h"
-#include "SysUtils.h"
+#include "platform/jpeg/Jpeg.h"
+#include "platform/text/SysUtils.h"
 
 #include <QColor>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "ExtCtrls.h"
+#include "platform/components/ExtCtrls.h"
 
-#include "Painting.h"
-#include "Widgets.h"
+#include "platform/widgets/Painting.h"
+#include "platform/widgets/Widgets.h"
 
 #include <QCache>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "Jpeg.h"
+#include "platform/jpeg/Jpeg.h"
 
-#include "JpegErrorTrap.h"
+#include "platform/jpeg/JpegErrorTrap.h"
 
 #include <QByteArray>
 

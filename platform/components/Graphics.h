@@ -1,7 +1,7 @@
 #pragma once
 
-#include "String.h"
-#include "Types.h"
+#include "platform/components/Types.h"
+#include "platform/text/String.h"
 
 #include <QFont>
 #include <QImage>

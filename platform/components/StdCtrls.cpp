@@ -1,7 +1,7 @@
-#include "StdCtrls.h"
+#include "platform/components/StdCtrls.h"
 
-#include "EditWidget.h"
-#include "Painting.h"
+#include "platform/widgets/EditWidget.h"
+#include "platform/widgets/Painting.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "SysUtils.h"
+#include "platform/text/SysUtils.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Graphics.h"
-#include "String.h"
-#include "Types.h"
+#include "platform/components/Graphics.h"
+#include "platform/components/Types.h"
+#include "platform/text/String.h"
 
 #include <QRect>
 

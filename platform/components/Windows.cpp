@@ -1,7 +1,7 @@
-#include "Windows.h"
+#include "platform/components/Windows.h"
 
-#include "EditWidget.h"
-#include "StdCtrls.h"
+#include "platform/components/StdCtrls.h"
+#include "platform/widgets/EditWidget.h"
 
 #include <QRegion>
 #include <QWidget>

@@ -1,10 +1,10 @@
-#include "Controls.h"
+#include "platform/components/Controls.h"
 
-#include "Accessibility.h"
-#include "Forms.h"
-#include "Painting.h"
-#include "SysUtils.h"
-#include "Widgets.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/components/Forms.h"
+#include "platform/text/SysUtils.h"
+#include "platform/widgets/Painting.h"
+#include "platform/widgets/Widgets.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 // Small pieces the layer's controls share. Only the layer includes this header.
 
-#include "Types.h"
+#include "platform/components/Types.h"
 
 #include <QRect>
 #include <Qt>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "String.h"
+#include "platform/text/String.h"
 
 #include <cstdint>
 #include <exception>

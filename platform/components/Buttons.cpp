@@ -1,6 +1,6 @@
-#include "Buttons.h"
+#include "platform/components/Buttons.h"
 
-#include "Painting.h"
+#include "platform/widgets/Painting.h"
 
 #include <QFontMetrics>
 #include <QPainter>

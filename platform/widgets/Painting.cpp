@@ -1,6 +1,6 @@
-#include "Painting.h"
+#include "platform/widgets/Painting.h"
 
-#include "Graphics.h"
+#include "platform/components/Graphics.h"
 
 #include <QColor>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "Forms.h"
+#include "platform/components/Forms.h"
 
-#include "Accessibility.h"
-#include "Widgets.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/widgets/Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
