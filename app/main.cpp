@@ -1,10 +1,11 @@
+#include "app/Identity.h"
 #include "forms/Unit1.h"
 #include "forms/settings.h"
 #include "platform/Platform.h"
 
 int main(int argc, char* argv[]) {
     // Where no window can open, this says why on standard error and ends the process with code 1.
-    TApplication application(argc, argv);
+    TApplication application(argc, argv, TrainerIdentity);
     try {
         Application->Initialize();
         Application->CreateForm(frmMain);

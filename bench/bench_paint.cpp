@@ -9,6 +9,7 @@
 #include "platform/components/Controls.h"
 #include "platform/components/ExtCtrls.h"
 #include "platform/components/Forms.h"
+#include "platform/components/ScrollBox.h"
 #include "platform/components/StdCtrls.h"
 #include "platform/components/Windows.h"
 

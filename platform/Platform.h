@@ -7,6 +7,7 @@
 #include "platform/components/ExtCtrls.h"
 #include "platform/components/Forms.h"
 #include "platform/components/Graphics.h"
+#include "platform/components/ScrollBox.h"
 #include "platform/components/StdCtrls.h"
 #include "platform/components/Types.h"
 #include "platform/components/Windows.h"

@@ -4,6 +4,7 @@
 // settings dialog, with message and error boxes answered here instead of on screen. The test's main
 // keeps one QApplication across runs.
 
+#include "app/Identity.h"
 #include "equation/Expression.h"
 #include "forms/Unit1.h"
 #include "forms/settings.h"
@@ -34,7 +35,8 @@ public:
         for (std::string& text : storage) {
             argv.push_back(text.data());
         }
-        application = std::make_unique<TApplication>(static_cast<int>(argv.size()), argv.data());
+        application =
+            std::make_unique<TApplication>(static_cast<int>(argv.size()), argv.data(), TrainerIdentity);
         Application->OnMessageBox = [this](const String& text, const String& caption, int flags) {
             boxes.push_back({text, caption, flags, frmMain->Widget()->isVisible(), currentTest != nullptr});
             return IDOK;

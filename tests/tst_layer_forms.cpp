@@ -2,6 +2,7 @@
 
 #include "platform/components/Buttons.h"
 #include "platform/components/ExtCtrls.h"
+#include "platform/components/ScrollBox.h"
 #include "platform/components/StdCtrls.h"
 #include "platform/components/Windows.h"
 #include "platform/text/SysUtils.h"

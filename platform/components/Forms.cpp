@@ -1,225 +1,34 @@
 #include "platform/components/Forms.h"
 
 #include "platform/accessibility/Accessibility.h"
+#include "platform/startup/Startup.h"
+#include "platform/surfaces/Surfaces.h"
 #include "platform/widgets/Widgets.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTimer>
 #include <QTranslator>
-#include <QVBoxLayout>
-#include <QWheelEvent>
 #include <QWindow>
 
 #include <private/qhighdpiscaling_p.h>
-#include <private/qwidget_p.h>
 #include <qpa/qplatformscreen.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <string>
 
-#include <unistd.h>
-
 TApplication* Application = nullptr;
-
-// ---- scroll box ----
-
-namespace {
-
-class ScrollBoxWidget : public ControlWidget {
-public:
-    QScrollBar* bar = nullptr;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override {
-        if (bar && bar->isVisible()) {
-            QApplication::sendEvent(bar, event);
-        }
-    }
-};
-
-} // namespace
-
-void TControlScrollBar::SetPosition(int value) {
-    box.ScrollTo(*this, value);
-}
-
-void TControlScrollBar::SetVisible(bool value) {
-    visible = value;
-    if (!visible) {
-        box.ScrollTo(*this, 0);
-    }
-    box.UpdateRanges();
-}
-
-bool TControlScrollBar::IsScrollBarVisible() const {
-    const int extent =
-        kind == sbVertical ? box.Height() - 2 * box.BorderWidth() : box.Width() - 2 * box.BorderWidth();
-    return visible && range > extent;
-}
-
-TScrollBox::TScrollBox(TComponent* owner)
-    : TWinControl(owner, new ScrollBoxWidget) {
-    auto* widget = static_cast<ScrollBoxWidget*>(Widget());
-    bar = new QScrollBar(Qt::Vertical, widget);
-    bar->hide();
-    bar->setSingleStep(20);
-    widget->bar = bar;
-    QObject::connect(bar, &QScrollBar::valueChanged, [this](int value) {
-        if (!updating) {
-            ScrollTo(vertical, value);
-        }
-    });
-    SetBounds(0, 0, 185, 41);
-}
-
-TScrollBox::~TScrollBox() {
-    static_cast<ScrollBoxWidget*>(Widget())->bar = nullptr;
-    QObject::disconnect(bar, nullptr, nullptr, nullptr);
-    updating = true; // the children that go now need no more scrolling
-}
-
-void TScrollBox::SetBorderStyle(TBorderStyle value) {
-    borderStyle = value;
-    ClientSizeChanged();
-    Invalidate();
-}
-
-int TScrollBox::ClientWidth() const {
-    return Width() - 2 * BorderWidth() - (vertical.IsScrollBarVisible() ? ScrollBarWidth : 0);
-}
-
-int TScrollBox::ClientHeight() const {
-    return Height() - 2 * BorderWidth() - (horizontal.IsScrollBarVisible() ? ScrollBarWidth : 0);
-}
-
-QPoint TScrollBox::ClientOrigin() const {
-    return {BorderWidth(), BorderWidth()};
-}
-
-void TScrollBox::ChildrenChanged() {
-    UpdateRanges();
-}
-
-void TScrollBox::ClientSizeChanged() {
-    UpdateRanges();
-    AlignControls();
-}
-
-void TScrollBox::UpdateRanges() {
-    if (updating) {
-        return;
-    }
-    updating = true;
-    int right = 0;
-    int bottom = 0;
-    for (int i = 0; i < ControlCount(); ++i) {
-        const TControl* control = Controls(i);
-        if (control->Align() != alNone || !control->Visible()) {
-            continue;
-        }
-        right = std::max(right, control->Left() + control->Width() + horizontal.position);
-        bottom = std::max(bottom, control->Top() + control->Height() + vertical.position);
-    }
-    const bool barWasVisible = vertical.IsScrollBarVisible();
-    horizontal.range = horizontal.visible ? right : 0;
-    vertical.range = vertical.visible ? bottom : 0;
-    updating = false;
-    // A shorter content pulls the position back within the range.
-    ScrollTo(vertical, vertical.position);
-    ScrollTo(horizontal, horizontal.position);
-    PlaceScrollBar();
-    if (barWasVisible != vertical.IsScrollBarVisible()) {
-        AlignControls();
-    }
-}
-
-void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
-    if (updating) {
-        return;
-    }
-    const int extent = &which == &vertical ? ClientHeight() : ClientWidth();
-    const int limit = std::max(0, which.range - extent);
-    const int target = which.visible ? std::clamp(value, 0, limit) : 0;
-    const int delta = which.position - target;
-    if (delta == 0) {
-        return;
-    }
-    // Controls placed since the event loop last ran show first: shown after the blit, a control in
-    // view would be painted a frame late, as what the blit moved lies outside the repainted strip.
-    ShowPlacedControls();
-    updating = true;
-    which.position = target;
-    const bool vertically = &which == &vertical;
-    ScrollWidget(vertically ? 0 : delta, vertically ? delta : 0);
-    for (int i = 0; i < ControlCount(); ++i) {
-        TControl* control = Controls(i);
-        if (control->Align() != alNone) {
-            control->Invalidate(); // stays in place, so what the blit moved over it is repainted
-        } else if (vertically) {
-            control->SetTop(control->Top() + delta);
-        } else {
-            control->SetLeft(control->Left() + delta);
-        }
-    }
-    if (BorderWidth() > 0) {
-        Widget()->update();
-    }
-    updating = false;
-    PlaceScrollBar();
-}
-
-// Moves the child widgets in one go and has Qt blit the pixels that stay in view; the bounds the
-// caller sets next then agree with where the widgets already are. Qt blits a scroll only where no
-// sibling above overlaps the whole box and repaints all of it otherwise, so a bar laid over the
-// box's edge would cost a full repaint of the box on every scroll. Where the siblings leave one
-// rectangle of the box uncovered, only that is scrolled: what lies under them is not seen.
-void TScrollBox::ScrollWidget(int dx, int dy) {
-    QWidget* widget = Widget();
-    QWidgetPrivate* scrolled = QWidgetPrivate::get(widget);
-    const QRegion uncovered =
-        QRegion(widget->rect()) - scrolled->overlappedRegion(widget->geometry()).translated(-widget->pos());
-    if (!widget->isVisible() || uncovered.rectCount() != 1 || uncovered.boundingRect() == widget->rect()) {
-        widget->scroll(dx, dy);
-        return;
-    }
-    scrolled->scrollChildren(dx, dy);
-    widget->scroll(dx, dy, uncovered.boundingRect());
-}
-
-void TScrollBox::PlaceScrollBar() {
-    if (!bar) {
-        return;
-    }
-    const bool show = vertical.IsScrollBarVisible();
-    const bool wasUpdating = updating;
-    updating = true;
-    bar->setRange(0, std::max(0, vertical.range - ClientHeight()));
-    bar->setPageStep(std::max(1, ClientHeight()));
-    bar->setValue(vertical.position);
-    updating = wasUpdating;
-    bar->setGeometry(Width() - BorderWidth() - ScrollBarWidth, BorderWidth(), ScrollBarWidth, ClientHeight());
-    bar->setVisible(show);
-    bar->raise();
-}
-
-// ---- forms ----
 
 // What a form keeps of the window system: the screen it follows while maximised, and, while it is
 // drawn inside the main form, the focus to give back and the shield under it.
@@ -252,36 +61,6 @@ QWidget* FirstInTabOrder(QWidget* container) {
     }
     return nullptr;
 }
-
-// Lies over the main form under a modal surface drawn inside it: it takes every press, release and
-// wheel turn meant for the main form, so nothing below reacts and nothing can bring the main form
-// over the surface. It paints nothing: the main form shows through.
-class ModalShield : public QWidget {
-public:
-    explicit ModalShield(QWidget* host)
-        : QWidget(host) {
-        setAttribute(Qt::WA_NoSystemBackground);
-        setCursor(Qt::ArrowCursor);
-        setGeometry(host->rect());
-        host->installEventFilter(this);
-        HideFromAccessibility(this); // nothing a screen reader could read or press
-        show();
-        raise();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) {
-            setGeometry(parentWidget()->rect());
-        }
-        return false;
-    }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
-    void wheelEvent(QWheelEvent* event) override { event->accept(); }
-};
 
 } // namespace
 
@@ -584,7 +363,7 @@ void TForm::SetVisible(bool value) {
                 window->focusBelow = host->focusWidget();
             }
             if (Modal() && !window->shield) {
-                window->shield = new ModalShield(host);
+                window->shield = NewModalShield(host);
             }
         } else {
             delete window->shield;
@@ -675,132 +454,6 @@ public:
     }
 };
 
-// What Qt says while it starts its window system is held back until it is known whether one starts:
-// when none can, Qt ends the process with a fatal message and abort(), so a core dump and English
-// text would be all a pupil or a script gets. Instead the process says why in one line and ends.
-struct HeldMessage {
-    QtMsgType type;
-    std::string category;
-    QString text;
-};
-std::vector<HeldMessage> heldMessages;
-QtMessageHandler previousMessageHandler = nullptr;
-
-// The libraries under Qt write to standard error themselves (libwayland: "XDG_RUNTIME_DIR is
-// invalid or not set"), past Qt's message handler; that is held back the same way, in a file in
-// place of standard error, and written out once a window system has started.
-class HeldStandardError {
-public:
-    HeldStandardError() {
-        std::fflush(stderr);
-        held = std::tmpfile();
-        saved = held ? dup(STDERR_FILENO) : -1;
-        if (saved < 0 || dup2(fileno(held), STDERR_FILENO) < 0) {
-            Forget();
-        }
-    }
-    ~HeldStandardError() { Forget(); }
-    HeldStandardError(const HeldStandardError&) = delete;
-    HeldStandardError& operator=(const HeldStandardError&) = delete;
-
-    // Puts standard error back; what was held is written out, or dropped when the reason to refuse
-    // says it better.
-    void Release(bool writeOut) {
-        if (saved < 0) {
-            return;
-        }
-        std::fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        if (writeOut) {
-            std::rewind(held);
-            char buffer[4096];
-            for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, held)) > 0;) {
-                std::fwrite(buffer, 1, read, stderr);
-            }
-            std::fflush(stderr);
-        }
-        Forget();
-    }
-
-private:
-    void Forget() {
-        if (saved >= 0) {
-            dup2(saved, STDERR_FILENO);
-            close(saved);
-            saved = -1;
-        }
-        if (held) {
-            std::fclose(held);
-            held = nullptr;
-        }
-    }
-
-    std::FILE* held = nullptr;
-    int saved = -1;
-};
-HeldStandardError* heldStandardError = nullptr;
-
-// One line in Russian for the user, one in English for the log; both in UTF-8, as the desktop reads
-// them.
-[[noreturn]] void RefuseToStart(const char* russian, const QString& english) {
-    if (heldStandardError) {
-        heldStandardError->Release(false);
-    }
-    std::fprintf(stderr, "%s\n", russian);
-    std::fprintf(stderr, "equation-trainer: %s\n", english.toUtf8().constData());
-    std::fflush(stderr);
-    std::_Exit(1); // no destructors: Qt is half made
-}
-
-QString Shown(const char* variable) {
-    const QString value = qEnvironmentVariable(variable);
-    QString shown;
-    for (const QChar c : value.left(80)) {
-        shown += c.isPrint() ? c : QChar('?'); // one line, whatever the variable holds
-    }
-    return value.isEmpty() ? QString("unset") : shown;
-}
-
-void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type != QtFatalMsg) {
-        heldMessages.push_back({type, context.category ? context.category : "", text});
-        return;
-    }
-    const QString details = QString("no window system could be started (DISPLAY %1, WAYLAND_DISPLAY %2, "
-                                    "QT_QPA_PLATFORM %3)")
-                                .arg(Shown("DISPLAY"), Shown("WAYLAND_DISPLAY"), Shown("QT_QPA_PLATFORM"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        RefuseToStart("Тренажёр не может открыть окно: нет доступного экрана (ни X11, ни Wayland).", details);
-    }
-    RefuseToStart("Тренажёр не может открыть окно: заданная в QT_QPA_PLATFORM графическая система не "
-                  "запускается.",
-                  details);
-}
-
-std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
-    previousMessageHandler = qInstallMessageHandler(HoldStartupMessage);
-    HeldStandardError heldError;
-    heldStandardError = &heldError;
-    auto application = std::make_unique<QApplication>(argc, argv);
-    heldError.Release(true);
-    heldStandardError = nullptr;
-    qInstallMessageHandler(previousMessageHandler);
-    // Below 16 bits of colour Qt's raster painting fails once an edit draws its caret.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int depth = screen ? screen->depth() : 0;
-    if (depth < 16) {
-        RefuseToStart("Тренажёр не может открыть окно: экрану нужно не меньше 16 бит цвета.",
-                      QString("the screen has %1 bits of colour, at least 16 are needed").arg(depth));
-    }
-    // A window system that started after another could not gets its say as usual.
-    for (const HeldMessage& message : heldMessages) {
-        const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
-        qt_message_output(message.type, context, message.text);
-    }
-    heldMessages.clear();
-    return application;
-}
-
 // Qt's widgets paint their logical pixels one to one on a screen with fewer device pixels than the
 // design has (ScaleToDevice): overlapping and cut off. The layer's own widgets scale their painters;
 // for Qt's (the edits, the message boxes' labels and buttons, menus) the paint event is replayed
@@ -839,11 +492,13 @@ private:
 };
 
 // The icon compiled in with the pictures, in the given sizes of those drawn for it.
-QIcon ProgramIcon(std::initializer_list<const char*> sizes) {
+QIcon ProgramIcon(const char* appId, std::initializer_list<const char*> sizes) {
     QIcon icon;
+    if (!appId) {
+        return icon;
+    }
     for (const char* size : sizes) {
-        const QString file =
-            QString(":/icons/%1/apps/%2.png").arg(QLatin1String(size), QLatin1String(ProgramId));
+        const QString file = QString(":/icons/%1/apps/%2.png").arg(QLatin1String(size), QLatin1String(appId));
         if (QFileInfo::exists(file)) {
             icon.addFile(file);
         }
@@ -857,24 +512,30 @@ QIcon ProgramIcon(std::initializer_list<const char*> sizes) {
 // a task switcher or a dock that shows it large.
 class LargeIconsOnceShown : public QObject {
 public:
+    explicit LargeIconsOnceShown(const char* appId)
+        : appId(appId) {}
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && watched->isWindowType() &&
             static_cast<QWindow*>(watched)->isExposed()) {
             qApp->removeEventFilter(this);
             QMetaObject::invokeMethod(
                 qApp,
-                [] {
-                    QApplication::setWindowIcon(ProgramIcon({"48x48", "128x128", "256x256"}));
+                [appId = appId] {
+                    QApplication::setWindowIcon(ProgramIcon(appId, {"48x48", "128x128", "256x256"}));
                 },
                 Qt::QueuedConnection);
         }
         return false;
     }
+
+private:
+    const char* appId;
 };
 
 } // namespace
 
-TApplication::TApplication(int argc, char** argv)
+TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identity)
     : TComponent(nullptr) {
     for (int i = 0; i < argc; ++i) {
         arguments.emplace_back(std::string_view(argv[i] ? argv[i] : ""));
@@ -882,16 +543,20 @@ TApplication::TApplication(int argc, char** argv)
     if (!QApplication::instance()) {
         static int qtArgc = 1;
         static char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : const_cast<char*>("trainer"), nullptr};
-        qtApplication = StartQt(qtArgc, qtArgv);
+        qtApplication = StartQt(qtArgc, qtArgv, identity);
     }
     QApplication::setQuitOnLastWindowClosed(false);
     // Who the program is to the desktop, before its first window: panels match the window class with
     // the menu entry's StartupWMClass on X11 and the app id with the menu entry's name on Wayland, and
     // every window, the dialog and the message boxes included, shows the program's own icon.
-    QGuiApplication::setApplicationName(QString::fromLatin1(ProgramClass));
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(ProgramId));
-    QApplication::setWindowIcon(ProgramIcon({"48x48"}));
-    largeIcons = std::make_unique<LargeIconsOnceShown>();
+    if (identity.windowClass) {
+        QGuiApplication::setApplicationName(QString::fromLatin1(identity.windowClass));
+    }
+    if (identity.appId) {
+        QGuiApplication::setDesktopFileName(QString::fromLatin1(identity.appId));
+    }
+    QApplication::setWindowIcon(ProgramIcon(identity.appId, {"48x48"}));
+    largeIcons = std::make_unique<LargeIconsOnceShown>(identity.appId);
     qApp->installEventFilter(largeIcons.get());
     shrunkPainting = std::make_unique<ShrunkPainting>();
     qApp->installEventFilter(shrunkPainting.get());
@@ -949,12 +614,9 @@ void TApplication::Terminate() {
     QCoreApplication::exit(0);
 }
 
-// A message box belongs to the main form, as a dialog does: while the main form is on screen the box
-// is drawn inside it, its caption above it, over a shield that keeps every click from the main form,
-// so no window manager or compositor can put it below the main form, give it a task or let a panel
-// come over it. Before the main form is first on screen (the help box) it is a dialog window of the
-// main form: no task of its own, kept above it and centred. The focus goes to the box's button and
-// back where it was.
+// A message box belongs to the main form, as a dialog does. Before the main form is first on screen
+// (the help box) it is a dialog window of the main form: no task of its own, kept above it and
+// centred; once the main form is on screen it is drawn inside it.
 void TApplication::RunMessageBox(int icon, const QString& caption, const QString& text) {
     QWidget* host = mainForm ? mainForm->Widget() : nullptr;
     if (!host || !host->isVisible()) {
@@ -962,43 +624,7 @@ void TApplication::RunMessageBox(int icon, const QString& caption, const QString
         box.exec();
         return;
     }
-    ControlWidget::ForgetHoverEverywhere();
-    const QPointer<QWidget> focusBelow = host->focusWidget();
-    const QPointer<QWidget> shield = new ModalShield(host);
-    // Owned by the main form, so that a main form that goes while the box is up takes the box along.
-    const QPointer<QFrame> frame = new QFrame(host, Qt::SubWindow); // keeps the Tab key within it
-    // A modal alert from before anything in it is made: Qt meets its widgets while it makes them.
-    ModalBoxOpened(frame, caption, text);
-    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    frame->setLineWidth(2);
-    frame->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(frame);
-    auto* title = new QLabel(caption, frame);
-    HideFromAccessibility(title); // the box is named by it
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
-    const QPointer<QMessageBox> box =
-        new QMessageBox(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, frame);
-    box->setWindowFlags(Qt::Widget);
-    layout->addWidget(box);
-    // The box takes its size as it is shown; the frame fits it then, centred on the main form.
-    frame->show();
-    layout->activate();
-    frame->adjustSize();
-    frame->move((host->width() - frame->width()) / 2, (host->height() - frame->height()) / 2);
-    frame->raise();
-    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-        ok->setFocus(Qt::OtherFocusReason);
-    }
-    box->exec();
-    ModalBoxClosed(frame);
-    delete frame;
-    delete shield;
-    if (focusBelow && focusBelow->isVisible()) {
-        focusBelow->setFocus(Qt::OtherFocusReason);
-    }
+    RunMessageBoxInside(host, icon, caption, text);
 }
 
 void TApplication::ShowException(const std::exception& error) {

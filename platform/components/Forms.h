@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/components/Controls.h"
+#include "platform/startup/ProgramIdentity.h"
 #include "platform/text/SysUtils.h"
 
 #include <memory>
@@ -10,74 +11,9 @@ class QApplication;
 class QEventLoop;
 class QScreen;
 struct FormWindow;
-class QScrollBar;
 class QString;
 class QTranslator;
 class QObject;
-class TScrollBox;
-
-enum TScrollBarKind { sbHorizontal, sbVertical };
-
-// One scroll bar of a scroll box. Position is the scroll offset in pixels, kept within
-// 0 .. Range minus the client extent; Range follows the children.
-class TControlScrollBar {
-public:
-    TControlScrollBar(TScrollBox& box, TScrollBarKind kind)
-        : box(box)
-        , kind(kind) {}
-
-    int Position() const { return position; }
-    void SetPosition(int value);
-    int Range() const { return range; }
-    bool Visible() const { return visible; }
-    void SetVisible(bool value);
-    // Whether the bar is on screen: visible and the content larger than the client area.
-    bool IsScrollBarVisible() const;
-
-private:
-    friend class TScrollBox;
-    TScrollBox& box;
-    TScrollBarKind kind;
-    int position = 0;
-    int range = 0;
-    bool visible = true;
-};
-
-// A plain widget with its own vertical scroll bar: children sit at visible coordinates and move
-// when a Position changes. Aligned children fill the visible client area and do not scroll.
-class TScrollBox : public TWinControl {
-public:
-    explicit TScrollBox(TComponent* owner);
-    ~TScrollBox() override;
-
-    TControlScrollBar* VertScrollBar() { return &vertical; }
-    TControlScrollBar* HorzScrollBar() { return &horizontal; }
-    TBorderStyle BorderStyle() const { return borderStyle; }
-    void SetBorderStyle(TBorderStyle value);
-
-    int ClientWidth() const override;
-    int ClientHeight() const override;
-    static constexpr int ScrollBarWidth = 17;
-
-protected:
-    void ChildrenChanged() override;
-    void ClientSizeChanged() override;
-    QPoint ClientOrigin() const override;
-
-private:
-    friend class TControlScrollBar;
-    int BorderWidth() const { return borderStyle == bsNone ? 0 : 2; }
-    void UpdateRanges();
-    void ScrollTo(TControlScrollBar& bar, int value);
-    void ScrollWidget(int dx, int dy);
-    void PlaceScrollBar();
-
-    TControlScrollBar vertical{*this, sbVertical};
-    TControlScrollBar horizontal{*this, sbHorizontal};
-    QScrollBar* bar = nullptr;
-    TBorderStyle borderStyle = bsSingle;
-    bool updating = false;
-};
 
 // A top-level window. Without a border it is a frameless window; maximised, it is full screen on its
 // screen and follows that screen. A form shown modally, or placed over the main form, is drawn
@@ -143,18 +79,13 @@ private:
     std::unique_ptr<FormWindow> window;
 };
 
-// The program's names on the desktop: the window class (the installed command's name) and the menu
-// entry's id, which also names its icon.
-inline constexpr char ProgramClass[] = "equation-trainer";
-inline constexpr char ProgramId[] = "io.github.equation_trainer";
-
 // The application object: owns the forms, runs the event loop, shows exceptions and messages.
 class TApplication : public TComponent {
 public:
     // Keeps the arguments exactly as received; Qt is given none of them to interpret. When no window
     // system can start, or the screen has fewer than 16 bits of colour, says so on standard error in
-    // Russian and English and ends the process with exit code 1.
-    TApplication(int argc, char** argv);
+    // the program's language and in English and ends the process with exit code 1.
+    TApplication(int argc, char** argv, const TProgramIdentity& identity = {});
     ~TApplication() override;
 
     void Initialize();

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/startup/ProgramIdentity.h"
+
+// The names the menu entry, the metadata and the icons in data/ and art/ carry too.
+inline constexpr TProgramIdentity TrainerIdentity{
+    .windowClass = "equation-trainer",
+    .appId = "io.github.equation_trainer",
+    .noWindowSystem = "Тренажёр не может открыть окно: нет доступного экрана (ни X11, ни Wayland).",
+    .platformFails = "Тренажёр не может открыть окно: заданная в QT_QPA_PLATFORM графическая система не "
+                     "запускается.",
+    .tooFewColours = "Тренажёр не может открыть окно: экрану нужно не меньше 16 бит цвета.",
+};

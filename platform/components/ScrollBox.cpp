@@ -1,0 +1,188 @@
+#include "platform/components/ScrollBox.h"
+
+#include "platform/widgets/Widgets.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <private/qwidget_p.h>
+
+namespace {
+
+class ScrollBoxWidget : public ControlWidget {
+public:
+    QScrollBar* bar = nullptr;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (bar && bar->isVisible()) {
+            QApplication::sendEvent(bar, event);
+        }
+    }
+};
+
+} // namespace
+
+void TControlScrollBar::SetPosition(int value) {
+    box.ScrollTo(*this, value);
+}
+
+void TControlScrollBar::SetVisible(bool value) {
+    visible = value;
+    if (!visible) {
+        box.ScrollTo(*this, 0);
+    }
+    box.UpdateRanges();
+}
+
+bool TControlScrollBar::IsScrollBarVisible() const {
+    const int extent =
+        kind == sbVertical ? box.Height() - 2 * box.BorderWidth() : box.Width() - 2 * box.BorderWidth();
+    return visible && range > extent;
+}
+
+TScrollBox::TScrollBox(TComponent* owner)
+    : TWinControl(owner, new ScrollBoxWidget) {
+    auto* widget = static_cast<ScrollBoxWidget*>(Widget());
+    bar = new QScrollBar(Qt::Vertical, widget);
+    bar->hide();
+    bar->setSingleStep(20);
+    widget->bar = bar;
+    QObject::connect(bar, &QScrollBar::valueChanged, [this](int value) {
+        if (!updating) {
+            ScrollTo(vertical, value);
+        }
+    });
+    SetBounds(0, 0, 185, 41);
+}
+
+TScrollBox::~TScrollBox() {
+    static_cast<ScrollBoxWidget*>(Widget())->bar = nullptr;
+    QObject::disconnect(bar, nullptr, nullptr, nullptr);
+    updating = true; // the children that go now need no more scrolling
+}
+
+void TScrollBox::SetBorderStyle(TBorderStyle value) {
+    borderStyle = value;
+    ClientSizeChanged();
+    Invalidate();
+}
+
+int TScrollBox::ClientWidth() const {
+    return Width() - 2 * BorderWidth() - (vertical.IsScrollBarVisible() ? ScrollBarWidth : 0);
+}
+
+int TScrollBox::ClientHeight() const {
+    return Height() - 2 * BorderWidth() - (horizontal.IsScrollBarVisible() ? ScrollBarWidth : 0);
+}
+
+QPoint TScrollBox::ClientOrigin() const {
+    return {BorderWidth(), BorderWidth()};
+}
+
+void TScrollBox::ChildrenChanged() {
+    UpdateRanges();
+}
+
+void TScrollBox::ClientSizeChanged() {
+    UpdateRanges();
+    AlignControls();
+}
+
+void TScrollBox::UpdateRanges() {
+    if (updating) {
+        return;
+    }
+    updating = true;
+    int right = 0;
+    int bottom = 0;
+    for (int i = 0; i < ControlCount(); ++i) {
+        const TControl* control = Controls(i);
+        if (control->Align() != alNone || !control->Visible()) {
+            continue;
+        }
+        right = std::max(right, control->Left() + control->Width() + horizontal.position);
+        bottom = std::max(bottom, control->Top() + control->Height() + vertical.position);
+    }
+    const bool barWasVisible = vertical.IsScrollBarVisible();
+    horizontal.range = horizontal.visible ? right : 0;
+    vertical.range = vertical.visible ? bottom : 0;
+    updating = false;
+    // A shorter content pulls the position back within the range.
+    ScrollTo(vertical, vertical.position);
+    ScrollTo(horizontal, horizontal.position);
+    PlaceScrollBar();
+    if (barWasVisible != vertical.IsScrollBarVisible()) {
+        AlignControls();
+    }
+}
+
+void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
+    if (updating) {
+        return;
+    }
+    const int extent = &which == &vertical ? ClientHeight() : ClientWidth();
+    const int limit = std::max(0, which.range - extent);
+    const int target = which.visible ? std::clamp(value, 0, limit) : 0;
+    const int delta = which.position - target;
+    if (delta == 0) {
+        return;
+    }
+    // Controls placed since the event loop last ran show first: shown after the blit, a control in
+    // view would be painted a frame late, as what the blit moved lies outside the repainted strip.
+    ShowPlacedControls();
+    updating = true;
+    which.position = target;
+    const bool vertically = &which == &vertical;
+    ScrollWidget(vertically ? 0 : delta, vertically ? delta : 0);
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* control = Controls(i);
+        if (control->Align() != alNone) {
+            control->Invalidate(); // stays in place, so what the blit moved over it is repainted
+        } else if (vertically) {
+            control->SetTop(control->Top() + delta);
+        } else {
+            control->SetLeft(control->Left() + delta);
+        }
+    }
+    if (BorderWidth() > 0) {
+        Widget()->update();
+    }
+    updating = false;
+    PlaceScrollBar();
+}
+
+// Moves the child widgets in one go and has Qt blit the pixels that stay in view; the bounds the
+// caller sets next then agree with where the widgets already are. Qt blits a scroll only where no
+// sibling above overlaps the whole box and repaints all of it otherwise, so a bar laid over the
+// box's edge would cost a full repaint of the box on every scroll. Where the siblings leave one
+// rectangle of the box uncovered, only that is scrolled: what lies under them is not seen.
+void TScrollBox::ScrollWidget(int dx, int dy) {
+    QWidget* widget = Widget();
+    QWidgetPrivate* scrolled = QWidgetPrivate::get(widget);
+    const QRegion uncovered =
+        QRegion(widget->rect()) - scrolled->overlappedRegion(widget->geometry()).translated(-widget->pos());
+    if (!widget->isVisible() || uncovered.rectCount() != 1 || uncovered.boundingRect() == widget->rect()) {
+        widget->scroll(dx, dy);
+        return;
+    }
+    scrolled->scrollChildren(dx, dy);
+    widget->scroll(dx, dy, uncovered.boundingRect());
+}
+
+void TScrollBox::PlaceScrollBar() {
+    if (!bar) {
+        return;
+    }
+    const bool show = vertical.IsScrollBarVisible();
+    const bool wasUpdating = updating;
+    updating = true;
+    bar->setRange(0, std::max(0, vertical.range - ClientHeight()));
+    bar->setPageStep(std::max(1, ClientHeight()));
+    bar->setValue(vertical.position);
+    updating = wasUpdating;
+    bar->setGeometry(Width() - BorderWidth() - ScrollBarWidth, BorderWidth(), ScrollBarWidth, ClientHeight());
+    bar->setVisible(show);
+    bar->raise();
+}

@@ -1,0 +1,146 @@
+#include "platform/startup/Startup.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// What Qt says while it starts its window system is held back until it is known whether one starts:
+// when none can, Qt ends the process with a fatal message and abort(), so a core dump and English
+// text would be all a pupil or a script gets. Instead the process says why in one line and ends.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+QtMessageHandler previousMessageHandler = nullptr;
+
+// The libraries under Qt write to standard error themselves (libwayland: "XDG_RUNTIME_DIR is
+// invalid or not set"), past Qt's message handler; that is held back the same way, in a file in
+// place of standard error, and written out once a window system has started.
+class HeldStandardError {
+public:
+    HeldStandardError() {
+        std::fflush(stderr);
+        held = std::tmpfile();
+        saved = held ? dup(STDERR_FILENO) : -1;
+        if (saved < 0 || dup2(fileno(held), STDERR_FILENO) < 0) {
+            Forget();
+        }
+    }
+    ~HeldStandardError() { Forget(); }
+    HeldStandardError(const HeldStandardError&) = delete;
+    HeldStandardError& operator=(const HeldStandardError&) = delete;
+
+    // Puts standard error back; what was held is written out, or dropped when the reason to refuse
+    // says it better.
+    void Release(bool writeOut) {
+        if (saved < 0) {
+            return;
+        }
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        if (writeOut) {
+            std::rewind(held);
+            char buffer[4096];
+            for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, held)) > 0;) {
+                std::fwrite(buffer, 1, read, stderr);
+            }
+            std::fflush(stderr);
+        }
+        Forget();
+    }
+
+private:
+    void Forget() {
+        if (saved >= 0) {
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+            saved = -1;
+        }
+        if (held) {
+            std::fclose(held);
+            held = nullptr;
+        }
+    }
+
+    std::FILE* held = nullptr;
+    int saved = -1;
+};
+HeldStandardError* heldStandardError = nullptr;
+TProgramIdentity program;
+
+// One line in Russian for the user, one in English for the log; both in UTF-8, as the desktop reads
+// them.
+[[noreturn]] void RefuseToStart(const char* russian, const QString& english) {
+    if (heldStandardError) {
+        heldStandardError->Release(false);
+    }
+    if (russian) {
+        std::fprintf(stderr, "%s\n", russian);
+    }
+    if (program.windowClass) {
+        std::fprintf(stderr, "%s: ", program.windowClass);
+    }
+    std::fprintf(stderr, "%s\n", english.toUtf8().constData());
+    std::fflush(stderr);
+    std::_Exit(1); // no destructors: Qt is half made
+}
+
+QString Shown(const char* variable) {
+    const QString value = qEnvironmentVariable(variable);
+    QString shown;
+    for (const QChar c : value.left(80)) {
+        shown += c.isPrint() ? c : QChar('?'); // one line, whatever the variable holds
+    }
+    return value.isEmpty() ? QString("unset") : shown;
+}
+
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        heldMessages.push_back({type, context.category ? context.category : "", text});
+        return;
+    }
+    const QString details = QString("no window system could be started (DISPLAY %1, WAYLAND_DISPLAY %2, "
+                                    "QT_QPA_PLATFORM %3)")
+                                .arg(Shown("DISPLAY"), Shown("WAYLAND_DISPLAY"), Shown("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        RefuseToStart(program.noWindowSystem, details);
+    }
+    RefuseToStart(program.platformFails, details);
+}
+
+} // namespace
+
+std::unique_ptr<QApplication> StartQt(int& argc, char** argv, const TProgramIdentity& identity) {
+    program = identity;
+    previousMessageHandler = qInstallMessageHandler(HoldStartupMessage);
+    HeldStandardError heldError;
+    heldStandardError = &heldError;
+    auto application = std::make_unique<QApplication>(argc, argv);
+    heldError.Release(true);
+    heldStandardError = nullptr;
+    qInstallMessageHandler(previousMessageHandler);
+    // Below 16 bits of colour Qt's raster painting fails once an edit draws its caret.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int depth = screen ? screen->depth() : 0;
+    if (depth < 16) {
+        RefuseToStart(program.tooFewColours,
+                      QString("the screen has %1 bits of colour, at least 16 are needed").arg(depth));
+    }
+    // A window system that started after another could not gets its say as usual.
+    for (const HeldMessage& message : heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+        qt_message_output(message.type, context, message.text);
+    }
+    heldMessages.clear();
+    return application;
+}

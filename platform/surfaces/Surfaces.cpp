@@ -1,0 +1,94 @@
+#include "platform/surfaces/Surfaces.h"
+
+#include "platform/accessibility/Accessibility.h"
+#include "platform/widgets/Widgets.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+// Lies over the main form under a modal surface drawn inside it: it takes every press, release and
+// wheel turn meant for the main form, so nothing below reacts and nothing can bring the main form
+// over the surface. It paints nothing: the main form shows through.
+class ModalShield : public QWidget {
+public:
+    explicit ModalShield(QWidget* host)
+        : QWidget(host) {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setCursor(Qt::ArrowCursor);
+        setGeometry(host->rect());
+        host->installEventFilter(this);
+        HideFromAccessibility(this); // nothing a screen reader could read or press
+        show();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+        }
+        return false;
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
+};
+
+} // namespace
+
+QWidget* NewModalShield(QWidget* host) {
+    return new ModalShield(host);
+}
+
+// While the main form is on screen a message box is drawn inside it, its caption above it, over a shield that
+// keeps every click from the main form, so no window manager or compositor can put it below the main form,
+// give it a task or let a panel come over it.
+void RunMessageBoxInside(QWidget* host, int icon, const QString& caption, const QString& text) {
+    ControlWidget::ForgetHoverEverywhere();
+    const QPointer<QWidget> focusBelow = host->focusWidget();
+    const QPointer<QWidget> shield = NewModalShield(host);
+    // Owned by the main form, so that a main form that goes while the box is up takes the box along.
+    const QPointer<QFrame> frame = new QFrame(host, Qt::SubWindow); // keeps the Tab key within it
+    // A modal alert from before anything in it is made: Qt meets its widgets while it makes them.
+    ModalBoxOpened(frame, caption, text);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frame->setLineWidth(2);
+    frame->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(frame);
+    auto* title = new QLabel(caption, frame);
+    HideFromAccessibility(title); // the box is named by it
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    const QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, frame);
+    box->setWindowFlags(Qt::Widget);
+    layout->addWidget(box);
+    // The box takes its size as it is shown; the frame fits it then, centred on the main form.
+    frame->show();
+    layout->activate();
+    frame->adjustSize();
+    frame->move((host->width() - frame->width()) / 2, (host->height() - frame->height()) / 2);
+    frame->raise();
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+        ok->setFocus(Qt::OtherFocusReason);
+    }
+    box->exec();
+    ModalBoxClosed(frame);
+    delete frame;
+    delete shield;
+    if (focusBelow && focusBelow->isVisible()) {
+        focusBelow->setFocus(Qt::OtherFocusReason);
+    }
+}
