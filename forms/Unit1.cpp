@@ -226,9 +226,9 @@ void TfrmMain::btnNewTaskClick(TObject*) {
     // The boxes are checked and read before anything is discarded: text that is no number, or a
     // number outside its range, would otherwise fail half way and leave a destroyed test behind.
     frmSettings->ValidateData();
-    const int range = StrToInt(frmSettings->iptRange->Text());
-    const int termsPerSide = StrToInt(frmSettings->iptMembersCount->Text());
-    const int tasksTotal = StrToInt(frmSettings->iptTasksCount->Text());
+    const int range = StrToInt(SettingBox(rangeRule)->Text());
+    const int termsPerSide = StrToInt(SettingBox(termsRule)->Text());
+    const int tasksTotal = StrToInt(SettingBox(tasksRule)->Text());
 
     delete currentTest;
     currentTest = nullptr;
@@ -274,8 +274,7 @@ void TfrmMain::FormShow(TObject* sender) {
     frmSettings->ValidateData();
     btnNewTaskClick(sender);
     if (ParamStr(1) == String("/?")) {
-        Application->MessageBox("Количество_зачад Количество_слагаемых Диапазон",
-                                "Параметры командной строки", 0);
+        Application->MessageBox(CommandLineHelp(), "Параметры командной строки", 0);
     }
 }
 
