@@ -66,6 +66,17 @@ TLabel* NewStatusLabel(TComponent* owner, TWinControl* parent, int left, int top
     return label;
 }
 
+String MarkCaption(int percent) {
+    int mark = markRules.back().mark;
+    for (const MarkRule& rule : markRules) {
+        if (percent > rule.above) {
+            mark = rule.mark;
+            break;
+        }
+    }
+    return String("Оценка: ") + IntToStr(mark);
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(TComponent* owner)
@@ -206,7 +217,7 @@ void TfrmMain::CreateComponents() {
 
     tmrScrollbar = new TTimer(this);
     tmrScrollbar->SetEnabled(false);
-    tmrScrollbar->SetInterval(40);
+    tmrScrollbar->SetInterval(scrollInterval);
 }
 
 void TfrmMain::SpeedButton1Click(TObject*) {
@@ -226,9 +237,9 @@ void TfrmMain::btnNewTaskClick(TObject*) {
     // The boxes are checked and read before anything is discarded: text that is no number, or a
     // number outside its range, would otherwise fail half way and leave a destroyed test behind.
     frmSettings->ValidateData();
-    const int range = StrToInt(frmSettings->iptRange->Text());
-    const int termsPerSide = StrToInt(frmSettings->iptMembersCount->Text());
-    const int tasksTotal = StrToInt(frmSettings->iptTasksCount->Text());
+    const int range = StrToInt(SettingBox(rangeRule)->Text());
+    const int termsPerSide = StrToInt(SettingBox(termsRule)->Text());
+    const int tasksTotal = StrToInt(SettingBox(tasksRule)->Text());
 
     delete currentTest;
     currentTest = nullptr;
@@ -261,12 +272,12 @@ void TfrmMain::EnterPressed() {
 
 void TfrmMain::tmrScrollbarUpTimer(TObject*) {
     TControlScrollBar* bar = sbxWorkRegion->VertScrollBar();
-    bar->SetPosition(bar->Position() - 10);
+    bar->SetPosition(bar->Position() - scrollStep);
 }
 
 void TfrmMain::tmrScrollbarDownTimer(TObject*) {
     TControlScrollBar* bar = sbxWorkRegion->VertScrollBar();
-    bar->SetPosition(bar->Position() + 10);
+    bar->SetPosition(bar->Position() + scrollStep);
 }
 
 void TfrmMain::FormShow(TObject* sender) {
@@ -274,8 +285,7 @@ void TfrmMain::FormShow(TObject* sender) {
     frmSettings->ValidateData();
     btnNewTaskClick(sender);
     if (ParamStr(1) == String("/?")) {
-        Application->MessageBox("Количество_зачад Количество_слагаемых Диапазон",
-                                "Параметры командной строки", 0);
+        Application->MessageBox(CommandLineHelp(), "Параметры командной строки", 0);
     }
 }
 
@@ -285,11 +295,7 @@ void TfrmMain::CheckTest() {
     const int right = currentTest->GetRightCount();
     const int answered = currentTest->GetWrongCount() + right;
     const int percent = answered > 0 ? right * 100 / answered : 0;
-    const char* mark = percent > 90   ? "Оценка: 5"
-                       : percent > 70 ? "Оценка: 4"
-                       : percent > 50 ? "Оценка: 3"
-                                      : "Оценка: 2";
-    lblMark->SetCaption(mark);
+    lblMark->SetCaption(MarkCaption(percent));
 }
 
 void TfrmMain::btnUpArrowMouseDown(TObject*, TMouseButton, TShiftState, int, int) {

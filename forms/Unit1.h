@@ -2,6 +2,9 @@
 
 #include "platform/Platform.h"
 
+#include <array>
+#include <limits>
+
 class Test;
 
 // The trainer's one screen: header, work region with the cards of the current test, scroll column,
@@ -65,6 +68,23 @@ extern TfrmMain* frmMain;
 // The one live test; the window owns it and replaces it when a new test starts. At the end of the
 // process it is not destroyed: its controls go with the work region.
 extern Test* currentTest;
+
+// The marks of a finished test on the school scale, best first: the first whose bound the
+// percentage of right answers exceeds is given. The last takes every percentage, 0 included.
+struct MarkRule {
+    int mark;
+    int above; // per cent
+};
+inline constexpr std::array<MarkRule, 4> markRules{{
+    {5, 90},
+    {4, 70},
+    {3, 50},
+    {2, std::numeric_limits<int>::min()},
+}};
+
+// While a scroll button is held, tmrScrollbar moves the work region this many pixels a tick.
+inline constexpr int scrollStep = 10;
+inline constexpr int scrollInterval = 40; // ms
 
 // The clock text of a number of seconds: "mm:ss", whole hours dropped.
 String FormatElapsed(int seconds);

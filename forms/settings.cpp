@@ -3,6 +3,8 @@
 #include "forms/Unit1.h"
 #include "sheet/Palette.h"
 
+#include <iterator>
+
 TfrmSettings* frmSettings = nullptr;
 
 namespace {
@@ -59,9 +61,12 @@ TfrmSettings::TfrmSettings(TComponent* owner)
 }
 
 void TfrmSettings::CreateComponents() {
-    iptTasksCount = NewSettingBox(this, 64, "10", 0, "Количество примеров");
-    iptMembersCount = NewSettingBox(this, 112, "3", 1, "Количество слагаемых");
-    iptRange = NewSettingBox(this, 160, "15", 2, "Диапазон");
+    // The boxes and the labels above them stand 48 pixels apart.
+    for (std::size_t i = 0; i < settingRules.size(); ++i) {
+        const SettingRule& rule = settingRules[i];
+        const int row = static_cast<int>(i);
+        this->*rule.box = NewSettingBox(this, 64 + 48 * row, IntToStr(rule.fallback), row, rule.spokenName);
+    }
 
     SpeedButton1 = new TSpeedButton(this);
     SpeedButton1->SetParent(this);
@@ -74,9 +79,11 @@ void TfrmSettings::CreateComponents() {
         SpeedButton1Click(sender);
     };
 
-    Label1 = NewSettingLabel(this, 40, "Количество примеров:");
-    Label2 = NewSettingLabel(this, 88, "Количество слагаемых:");
-    Label3 = NewSettingLabel(this, 136, "Диапазон :");
+    TLabel** labels[] = {&Label1, &Label2, &Label3};
+    static_assert(std::size(labels) == settingRules.size());
+    for (std::size_t i = 0; i < settingRules.size(); ++i) {
+        *labels[i] = NewSettingLabel(this, 40 + 48 * static_cast<int>(i), settingRules[i].label);
+    }
 
     SpeedButton2 = new TSpeedButton(this);
     SpeedButton2->SetParent(this);
@@ -95,16 +102,13 @@ void TfrmSettings::FormCreate(TObject*) {
     // With no border the window's size is its client size.
     SetWindowRgn(Widget(), CreateRoundRectRgn(0, 0, Width(), Height(), 64, 64), false);
 
-    // Copied as they stand; ValidateData checks them before the first test.
-    const String tasks = ParamStr(1);
-    if (!tasks.IsEmpty() && tasks != String("/?")) {
-        iptTasksCount->SetText(tasks);
-    }
-    if (!ParamStr(2).IsEmpty()) {
-        iptMembersCount->SetText(ParamStr(2));
-    }
-    if (!ParamStr(3).IsEmpty()) {
-        iptRange->SetText(ParamStr(3));
+    // Copied as they stand; ValidateData checks them before the first test. "/?" asks for the help
+    // box only in the first place.
+    for (std::size_t i = 0; i < settingRules.size(); ++i) {
+        const String argument = ParamStr(static_cast<int>(i) + 1);
+        if (!argument.IsEmpty() && !(i == 0 && argument == String("/?"))) {
+            (this->*settingRules[i].box)->SetText(argument);
+        }
     }
 }
 
@@ -119,9 +123,24 @@ void TfrmSettings::SpeedButton2Click(TObject* sender) {
 }
 
 void TfrmSettings::ValidateData() {
-    ClampEdit(iptTasksCount, 1, 50, IntToStr(10));
-    ClampEdit(iptMembersCount, 1, 5, IntToStr(3));
-    ClampEdit(iptRange, 5, 100, IntToStr(15));
+    for (const SettingRule& rule : settingRules) {
+        ClampEdit(this->*rule.box, rule.lowest, rule.highest, IntToStr(rule.fallback));
+    }
+}
+
+TEdit* SettingBox(const SettingRule& rule) {
+    return frmSettings->*rule.box;
+}
+
+String CommandLineHelp() {
+    String text;
+    for (const SettingRule& rule : settingRules) {
+        if (!text.IsEmpty()) {
+            text += " ";
+        }
+        text += rule.helpName;
+    }
+    return text;
 }
 
 void ClampEdit(TEdit* edit, int lowest, int highest, const String& defaultText) {

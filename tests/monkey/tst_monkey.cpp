@@ -63,20 +63,21 @@ int AnswerOf(const String& text) {
 }
 
 // What the settings check keeps of a box: the text itself if it is a number within the bounds.
-String Validated(const String& text, int lowest, int highest, int fallback) {
+String Validated(const String& text, const SettingRule& rule) {
     try {
-        const int value = StrToInt(text);
-        if (value >= lowest && value <= highest) {
+        if (rule.Accepts(StrToInt(text))) {
             return text;
         }
     } catch (const EConvertError&) {
     }
-    return IntToStr(fallback);
+    return IntToStr(rule.fallback);
 }
 
-const char* MarkOf(int right, int wrong) {
+String MarkOf(int right, int wrong) {
     const int percent = right * 100 / (right + wrong);
-    return percent > 90 ? "Оценка: 5" : percent > 70 ? "Оценка: 4" : percent > 50 ? "Оценка: 3" : "Оценка: 2";
+    const auto rule = std::find_if(markRules.begin(), markRules.end(),
+                                   [percent](const MarkRule& r) { return percent > r.above; });
+    return String("Оценка: ") + IntToStr(rule->mark);
 }
 
 QString Q(const String& text) {
@@ -276,8 +277,8 @@ QString Monkey::Broken() const {
     if (!test) {
         return "no current test";
     }
-    if (test->tasksTotal < 1 || test->tasksTotal > 50 || test->termsPerSide < 1 || test->termsPerSide > 5 ||
-        test->range < 5 || test->range > 100) {
+    if (!tasksRule.Accepts(test->tasksTotal) || !termsRule.Accepts(test->termsPerSide) ||
+        !rangeRule.Accepts(test->range)) {
         return QString("test built from unchecked settings: %1 tasks, %2 terms, range %3")
             .arg(test->tasksTotal)
             .arg(test->termsPerSide)
@@ -714,9 +715,9 @@ void Monkey::ExpectNewTest(const String& tasks, const String& terms, const Strin
 
 void Monkey::ClickNewTask() {
     Log("click New task");
-    const String tasks = Validated(frmSettings->iptTasksCount->Text(), 1, 50, 10);
-    const String terms = Validated(frmSettings->iptMembersCount->Text(), 1, 5, 3);
-    const String range = Validated(frmSettings->iptRange->Text(), 5, 100, 15);
+    const String tasks = Validated(SettingBox(tasksRule)->Text(), tasksRule);
+    const String terms = Validated(SettingBox(termsRule)->Text(), termsRule);
+    const String range = Validated(SettingBox(rangeRule)->Text(), rangeRule);
     ClickGraphic(frmMain->btnNewTask);
     if (Chance(10)) {
         // A double click: the second press comes as a double-click event, and clicks again.
@@ -806,17 +807,16 @@ void Monkey::DialogScript() {
         Fail("the settings dialog is not shown modally");
         return;
     }
-    TEdit* boxes[] = {frmSettings->iptTasksCount, frmSettings->iptMembersCount, frmSettings->iptRange};
-    const int lowest[] = {1, 1, 5};
-    const int highest[] = {50, 5, 100};
+    TEdit* boxes[] = {SettingBox(tasksRule), SettingBox(termsRule), SettingBox(rangeRule)};
     for (int step = Uniform(0, 6); step > 0 && failure.isEmpty(); --step) {
-        const int which = Uniform(0, 2);
+        const int which = Uniform(0, static_cast<int>(std::size(boxes)) - 1);
         QWidget* box = boxes[which]->Widget();
         switch (Uniform(0, 5)) {
         case 0:
         case 1:
         case 2: {
-            const QString text = RandomSettingText(lowest[which], highest[which]);
+            const SettingRule& rule = settingRules[static_cast<std::size_t>(which)];
+            const QString text = RandomSettingText(rule.lowest, rule.highest);
             Log(QString("  dialog: box %1 := '%2'").arg(which).arg(text));
             QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
             SendKey(box, Qt::Key_A, Qt::ControlModifier, QString());
@@ -867,8 +867,8 @@ void Monkey::DialogScript() {
     if (dialogSaved) {
         Log("  dialog: Save");
         ClickGraphic(frmSettings->SpeedButton2);
-        ExpectNewTest(Validated(tasksText, 1, 50, 10), Validated(termsText, 1, 5, 3),
-                      Validated(rangeText, 5, 100, 15), "Save");
+        ExpectNewTest(Validated(tasksText, tasksRule), Validated(termsText, termsRule),
+                      Validated(rangeText, rangeRule), "Save");
     } else {
         Log("  dialog: close cross");
         const Test* test = currentTest;
@@ -922,7 +922,7 @@ void Monkey::Scroll() {
         const int before = region->VertScrollBar()->Position();
         const int last = std::max(0, region->VertScrollBar()->Range() - region->ClientHeight());
         frmMain->tmrScrollbar->Tick();
-        const int expected = std::clamp(before + (up ? -10 : 10), 0, last);
+        const int expected = std::clamp(before + (up ? -scrollStep : scrollStep), 0, last);
         if (region->VertScrollBar()->Position() != expected) {
             Fail(QString("a scroll tick moved %1 to %2, expected %3")
                      .arg(before)
