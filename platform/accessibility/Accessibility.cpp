@@ -311,7 +311,7 @@ QAccessibleInterface* InterfaceOf(TGraphicControl* control) {
 // Qt 6.4 tells a screen reader that a name or description changed, but not what it now says, and it
 // has no announcement event: a changed description of the focused box would go unspoken. A screen
 // reader does speak a notification that appears, so the new description also appears as one, a child
-// of the window, until the focus moves on.
+// of the window, until the focus moves on. Qt 6.8 announces it instead.
 class AnnouncementAccessible : public QAccessibleInterface {
 public:
     AnnouncementAccessible(QWidget* window, QString text, QRect rect)
@@ -377,12 +377,18 @@ void Announce(QWidget* focused, const QString& text) {
     if (text.isEmpty()) {
         return;
     }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Qt 6.8 tells a screen reader what to speak, at once and only once.
+    QAccessibleAnnouncementEvent spoken(focused, text);
+    QAccessible::updateAccessibility(&spoken);
+#else
     auto* announcement = new AnnouncementAccessible(
         focused->window(), text,
         ToScreenPixels(QRect(focused->mapToGlobal(QPoint(0, 0)), focused->size()), focused));
     CurrentAnnouncement() = QAccessible::registerAccessibleInterface(announcement);
     SendEvent(announcement, QAccessible::ObjectCreated);
     SendEvent(announcement, QAccessible::ObjectShow);
+#endif
 }
 
 // ---- windowed controls ----
