@@ -1,8 +1,10 @@
 #include "platform/accessibility/Accessibility.h"
 
 #include "platform/components/Buttons.h"
+#include "platform/components/ComponentObserver.h"
 #include "platform/components/ExtCtrls.h"
 #include "platform/components/Forms.h"
+#include "platform/components/Modality.h"
 #include "platform/components/StdCtrls.h"
 #include "platform/widgets/EditWidget.h"
 #include "platform/widgets/Widgets.h"
@@ -26,25 +28,9 @@
 
 namespace {
 
-constexpr const char* hiddenProperty = "trainerHiddenFromAccessibility";
-constexpr const char* boxCaptionProperty = "trainerModalBoxCaption";
-constexpr const char* boxTextProperty = "trainerModalBoxText";
-
 QHash<TGraphicControl*, QAccessible::Id>& Registered() {
     static QHash<TGraphicControl*, QAccessible::Id> registered;
     return registered;
-}
-
-// What is shown modally: a form, or a message box drawn inside one, which is no control.
-struct ModalLayer {
-    TForm* form = nullptr;
-    QPointer<QWidget> box;
-};
-
-// Innermost last.
-std::vector<ModalLayer>& ModalLayers() {
-    static std::vector<ModalLayer> layers;
-    return layers;
 }
 
 // ---- what is presented ----
@@ -113,42 +99,6 @@ TWinControl* LabelledControl(const TLabel* label) {
         }
     }
     return nullptr;
-}
-
-// Neither inside the form nor holding it: the form that the dialog is drawn inside holds it as much
-// as a parent does.
-bool Outside(const TForm* form, const TControl* control) {
-    for (const TControl* inside = control; inside; inside = inside->Parent()) {
-        if (inside == form) {
-            return false;
-        }
-    }
-    for (const TControl* holder = form; holder; holder = holder->Parent()) {
-        if (holder == control) {
-            return false;
-        }
-    }
-    if (control->IsWindowed()) {
-        const QWidget* widget = static_cast<const TWinControl*>(control)->Widget();
-        if (widget && form->Widget() && widget->isAncestorOf(form->Widget())) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A message box holds only Qt's own widgets, so no control is inside it; the controls that hold it
-// (the form it is drawn in) are not behind it.
-bool Outside(const QWidget* box, const TControl* control) {
-    if (!control->IsWindowed()) {
-        return true;
-    }
-    const QWidget* widget = static_cast<const TWinControl*>(control)->Widget();
-    return !(widget && box && widget->isAncestorOf(box));
-}
-
-bool Outside(const ModalLayer& layer, const TControl* control) {
-    return layer.form ? Outside(layer.form, control) : Outside(layer.box.data(), control);
 }
 
 // Qt 6.4 hands assistive technology its logical geometry as it stands; a screen reader clicks, and a
@@ -515,7 +465,7 @@ private:
             if (Unplaced(child->object())) {
                 continue;
             }
-            if (child->object() && child->object()->property(hiddenProperty).toBool()) {
+            if (HiddenFromAccessibility(child->object())) {
                 continue;
             }
             children.push_back(child);
@@ -595,7 +545,7 @@ private:
     // Neither the caption's label nor the icon: a picture is decoration.
     static bool Presented(const QObject* object) {
         const auto* label = qobject_cast<const QLabel*>(object);
-        return object && !object->property(hiddenProperty).toBool() && !(label && label->text().isEmpty());
+        return object && !HiddenFromAccessibility(object) && !(label && label->text().isEmpty());
     }
 
     std::vector<QAccessibleInterface*> Children() const override {
@@ -617,10 +567,10 @@ public:
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) {
-            return widget()->property(boxCaptionProperty).toString();
+            return ModalBoxCaption(widget());
         }
         if (kind == QAccessible::Description) {
-            return widget()->property(boxTextProperty).toString();
+            return ModalBoxText(widget());
         }
         return QAccessibleWidget::text(kind);
     }
@@ -700,10 +650,6 @@ private:
         return text;
     }
 };
-
-bool IsModalBox(const QObject* object) {
-    return object && object->property(boxCaptionProperty).isValid();
-}
 
 bool InsideModalBox(const QObject* object) {
     for (const QObject* holder = object ? object->parent() : nullptr; holder; holder = holder->parent()) {
@@ -976,18 +922,7 @@ void ForwardUnlessHeldBack(QAccessibleEvent* event) {
     QAccessible::installUpdateHandler(ForwardUnlessHeldBack);
 }
 
-} // namespace
-
-void InstallAccessibility() {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(Factory);
-        QAccessible::installUpdateHandler(ForwardUnlessHeldBack);
-        installed = true;
-    }
-}
-
-void ForgetAccessible(TGraphicControl* control) {
+void ForgetGraphic(TGraphicControl* control) {
     auto& registered = Registered();
     if (auto found = registered.find(control); found != registered.end()) {
         if (auto* iface = static_cast<GraphicAccessible*>(QAccessible::accessibleInterface(*found))) {
@@ -998,7 +933,7 @@ void ForgetAccessible(TGraphicControl* control) {
     }
 }
 
-void NotifyAccessibleChanged(TControl* control, AccessibleChange change) {
+void TellControlChanged(TControl* control, AccessibleChange change) {
     if (!QAccessible::isActive()) {
         return;
     }
@@ -1027,8 +962,6 @@ void NotifyAccessibleChanged(TControl* control, AccessibleChange change) {
     }
 }
 
-namespace {
-
 // The modal surface's own state changed, and every control outside it changed its sensitivity.
 void NotifyModalLayerChanged(const ModalLayer& layer, QWidget* surface) {
     if (!QAccessible::isActive() || !surface) {
@@ -1047,51 +980,42 @@ void NotifyModalLayerChanged(const ModalLayer& layer, QWidget* surface) {
         } else if (auto* edit = dynamic_cast<EditWidget*>(widget)) {
             control = edit->Owner();
         }
-        if (control && Outside(layer, control)) {
+        if (control && OutsideModalLayer(layer, control)) {
             QAccessibleStateChangeEvent event(widget, sensitivity);
             QAccessible::updateAccessibility(&event);
         }
     }
     for (auto it = Registered().cbegin(); it != Registered().cend(); ++it) {
-        if (Outside(layer, it.key())) {
+        if (OutsideModalLayer(layer, it.key())) {
             QAccessibleStateChangeEvent event(QAccessible::accessibleInterface(it.value()), sensitivity);
             QAccessible::updateAccessibility(&event);
         }
     }
 }
 
+// What the components tell, told on to assistive technology.
+class AccessibilityObserver : public ComponentObserver {
+public:
+    void ControlChanged(TControl* control, AccessibleChange change) override {
+        TellControlChanged(control, change);
+    }
+    void GraphicControlDestroyed(TGraphicControl* control) override { ForgetGraphic(control); }
+    void ModalLayerChanged(const ModalLayer& layer, QWidget* surface) override {
+        NotifyModalLayerChanged(layer, surface);
+    }
+};
+
 } // namespace
 
-void NotifyModalChanged(TForm* form) {
-    auto& layers = ModalLayers();
-    std::erase_if(layers, [form](const ModalLayer& layer) { return layer.form == form; });
-    const ModalLayer layer{form, nullptr};
-    if (form->Modal()) {
-        layers.push_back(layer);
+void InstallAccessibility() {
+    static bool installed = false;
+    if (!installed) {
+        static AccessibilityObserver observer;
+        SetComponentObserver(&observer);
+        QAccessible::installFactory(Factory);
+        QAccessible::installUpdateHandler(ForwardUnlessHeldBack);
+        installed = true;
     }
-    NotifyModalLayerChanged(layer, form->Widget());
-}
-
-void ModalBoxOpened(QWidget* box, const QString& caption, const QString& text) {
-    box->setProperty(boxCaptionProperty, caption);
-    box->setProperty(boxTextProperty, text);
-    const ModalLayer layer{nullptr, box};
-    ModalLayers().push_back(layer);
-    NotifyModalLayerChanged(layer, box);
-}
-
-void ModalBoxClosed(QWidget* box) {
-    // A box its form took along when it went is forgotten here too.
-    std::erase_if(ModalLayers(), [box](const ModalLayer& layer) {
-        return !layer.form && (layer.box.isNull() || layer.box == box);
-    });
-    if (box) {
-        NotifyModalLayerChanged(ModalLayer{nullptr, box}, box);
-    }
-}
-
-void HideFromAccessibility(QWidget* widget) {
-    widget->setProperty(hiddenProperty, true);
 }
 
 // The word, not U+2212: espeak-ng's Russian voice reads that sign in English ("minus"), and speech
@@ -1114,12 +1038,4 @@ QString SpokenText(const String& text) {
         }
     }
     return spoken.trimmed(); // an equation ends in a blank, which a reader would only pause on
-}
-
-bool BehindModalForm(const TControl* control) {
-    const auto& layers = ModalLayers();
-    const auto innermost = std::find_if(layers.rbegin(), layers.rend(), [](const ModalLayer& layer) {
-        return layer.form || !layer.box.isNull();
-    });
-    return innermost != layers.rend() && control && Outside(*innermost, control);
 }

@@ -1,6 +1,7 @@
 #include "platform/components/Forms.h"
 
-#include "platform/accessibility/Accessibility.h"
+#include "platform/components/ComponentObserver.h"
+#include "platform/components/Modality.h"
 #include "platform/widgets/Widgets.h"
 
 #include <QAbstractButton>
@@ -873,6 +874,10 @@ public:
 };
 
 } // namespace
+
+// Accessibility watches the components from above them (platform/accessibility): the start names it
+// to register it as their observer, and nothing here includes it.
+void InstallAccessibility();
 
 TApplication::TApplication(int argc, char** argv)
     : TComponent(nullptr) {
