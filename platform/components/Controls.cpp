@@ -1,6 +1,6 @@
 #include "platform/components/Controls.h"
 
-#include "platform/accessibility/Accessibility.h"
+#include "platform/components/ComponentObserver.h"
 #include "platform/components/Forms.h"
 #include "platform/text/SysUtils.h"
 #include "platform/widgets/Painting.h"
@@ -333,7 +333,7 @@ TGraphicControl::TGraphicControl(TComponent* owner)
 }
 
 TGraphicControl::~TGraphicControl() {
-    ForgetAccessible(this);
+    NotifyGraphicControlDestroyed(this);
 }
 
 void TGraphicControl::MouseEnter() {

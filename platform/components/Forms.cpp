@@ -1,6 +1,10 @@
 #include "platform/components/Forms.h"
 
+// The one arrow upward from the components: the application's start registers accessibility as
+// their observer. Nothing else here reaches it.
 #include "platform/accessibility/Accessibility.h"
+#include "platform/components/ComponentObserver.h"
+#include "platform/components/Modality.h"
 #include "platform/startup/Startup.h"
 #include "platform/surfaces/Surfaces.h"
 #include "platform/widgets/Widgets.h"

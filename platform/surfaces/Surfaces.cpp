@@ -1,6 +1,7 @@
 #include "platform/surfaces/Surfaces.h"
 
-#include "platform/accessibility/Accessibility.h"
+#include "platform/components/ComponentObserver.h"
+#include "platform/components/Modality.h"
 #include "platform/widgets/Widgets.h"
 
 #include <QAbstractButton>
