@@ -3,7 +3,8 @@
 # binary's libraries. The unpacked tree must pass the validators as installed, where the metadata meets
 # its desktop file, and lintian must find nothing to say, down to its pedantic tags.
 # Run by CTest: cmake -D CPACK_COMMAND=... -D CPACK_CONFIG=... -D DPKG_DEB=... -D DESKTOP_FILE_VALIDATE=...
-#                     -D APPSTREAMCLI=... -D LINTIAN=... -D GZIP=... -D APP_ID=... -D ICON_SIZES=48x48,...
+#                     -D APPSTREAMCLI=... -D LINTIAN=... -D GZIP=... -D APP_ID=... -D QT_VERSION=6.4.2
+#                     -D ICON_SIZES=48x48,...
 #                     -P CheckPackage.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -67,6 +68,11 @@ string(REGEX MATCH "\n Depends: [^\n]+" depends "${info}")
 foreach(library libqt6widgets6 libjpeg62-turbo libc6 fonts-liberation2 fonts-dejavu-core)
     expect("${depends}" "[ ,]${library}( |,|$)" "the dependency ${library}")
 endforeach()
+# The binary calls Qt's private functions, which Debian's Qt keeps for the very version it is: the
+# package must ask for the Qt it was built against (the virtual package is qt6-base-abi on Debian 12,
+# qt6-base-private-abi from Debian 13 on).
+string(REPLACE "." "\\." qt_version "${QT_VERSION}")
+expect("${depends}" "[ ,]qt6-base(-private)?-abi \\(= ${qt_version}\\)(,|$)" "the pin to Qt ${QT_VERSION}'s ABI")
 
 expect("${contents}" " \\./usr/bin/equation-trainer\n" "the binary")
 expect("${contents}" "^-rwxr-xr-x [^\n]+ \\./usr/bin/equation-trainer\n|\n-rwxr-xr-x [^\n]+ \\./usr/bin/equation-trainer\n"
