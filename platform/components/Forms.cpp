@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -663,17 +664,13 @@ TModalResult TForm::ShowModal() {
 
 namespace {
 
-// Qt's Russian translation, with the one word it leaves in Latin letters: the OK of message boxes.
-class QtTexts : public QTranslator {
-public:
-    QString translate(const char* context, const char* source, const char* disambiguation,
-                      int n) const override {
-        if (qstrcmp(context, "QPlatformTheme") == 0 && qstrcmp(source, "OK") == 0) {
-            return QStringLiteral("ОК");
-        }
-        return QTranslator::translate(context, source, disambiguation, n);
+// The word on a message box's button is the program's own, in Cyrillic letters: Qt's Russian
+// translation leaves OK in Latin letters, and a system may be without that translation at all.
+void SayOk(QMessageBox& box) {
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok)) {
+        ok->setText(QStringLiteral("ОК"));
     }
-};
+}
 
 // What Qt says while it starts its window system is held back until it is known whether one starts:
 // when none can, Qt ends the process with a fatal message and abort(), so a core dump and English
@@ -895,10 +892,10 @@ TApplication::TApplication(int argc, char** argv)
     qApp->installEventFilter(largeIcons.get());
     shrunkPainting = std::make_unique<ShrunkPainting>();
     qApp->installEventFilter(shrunkPainting.get());
-    // Qt's own texts (the edit menu, the buttons of message boxes) in Russian like the program's,
-    // before any widget takes one.
-    qtTexts = std::make_unique<QtTexts>();
-    if (qtTexts->load(QStringLiteral(":/translations/qtbase_ru.qm"))) {
+    // Qt's own texts (the edit menu) in Russian like the program's, before any widget takes one, from
+    // the system's Qt translations as every Qt program on it reads them; without them they stay English.
+    qtTexts = std::make_unique<QTranslator>();
+    if (qtTexts->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qtTexts.get());
     }
     InstallAccessibility();
@@ -959,6 +956,7 @@ void TApplication::RunMessageBox(int icon, const QString& caption, const QString
     QWidget* host = mainForm ? mainForm->Widget() : nullptr;
     if (!host || !host->isVisible()) {
         QMessageBox box(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, host);
+        SayOk(box);
         box.exec();
         return;
     }
@@ -982,6 +980,7 @@ void TApplication::RunMessageBox(int icon, const QString& caption, const QString
     const QPointer<QMessageBox> box =
         new QMessageBox(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, frame);
     box->setWindowFlags(Qt::Widget);
+    SayOk(*box);
     layout->addWidget(box);
     // The box takes its size as it is shown; the frame fits it then, centred on the main form.
     frame->show();
