@@ -5,7 +5,8 @@
 # one purpose touches one line.
 BUILD_PACKAGES="cmake make g++ qt6-base-dev libjpeg-dev fonts-dejavu-core fonts-liberation2"
 
-# Qt's own texts in Russian, compiled into the program.
+# Qt's own texts in Russian (the edit menu), which the trainer reads from the system as it runs, here
+# and in the tests, as the package recommends them; the build does not need them.
 BUILD_PACKAGES="$BUILD_PACKAGES qt6-translations-l10n"
 
 # Debian's hardening flags, which the build asks dpkg-buildflags for.

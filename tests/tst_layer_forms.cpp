@@ -8,7 +8,9 @@
 #include "platform/text/SysUtils.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -781,6 +783,9 @@ void TestLayerForms::handCursorOnlyOverHandButtons() {
 }
 
 void TestLayerForms::qtOwnTextsAreRussian() {
+    // From the system's Qt translations, as the trainer reads them.
+    QVERIFY2(QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm"),
+             "Qt's Russian translation is not installed: install the package qt6-translations-l10n");
     // The edit's context menu, as a right click brings it up.
     auto* edit = new TEdit(mainForm);
     edit->SetParent(mainForm);

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -446,18 +447,6 @@ TModalResult TForm::ShowModal() {
 
 namespace {
 
-// Qt's Russian translation, with the one word it leaves in Latin letters: the OK of message boxes.
-class QtTexts : public QTranslator {
-public:
-    QString translate(const char* context, const char* source, const char* disambiguation,
-                      int n) const override {
-        if (qstrcmp(context, "QPlatformTheme") == 0 && qstrcmp(source, "OK") == 0) {
-            return QStringLiteral("ОК");
-        }
-        return QTranslator::translate(context, source, disambiguation, n);
-    }
-};
-
 // Qt's widgets paint their logical pixels one to one on a screen with fewer device pixels than the
 // design has (ScaleToDevice): overlapping and cut off. The layer's own widgets scale their painters;
 // for Qt's (the edits, the message boxes' labels and buttons, menus) the paint event is replayed
@@ -564,10 +553,10 @@ TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identi
     qApp->installEventFilter(largeIcons.get());
     shrunkPainting = std::make_unique<ShrunkPainting>();
     qApp->installEventFilter(shrunkPainting.get());
-    // Qt's own texts (the edit menu, the buttons of message boxes) in Russian like the program's,
-    // before any widget takes one.
-    qtTexts = std::make_unique<QtTexts>();
-    if (qtTexts->load(QStringLiteral(":/translations/qtbase_ru.qm"))) {
+    // Qt's own texts (the edit menu) in Russian like the program's, before any widget takes one, from
+    // the system's Qt translations as every Qt program on it reads them; without them they stay English.
+    qtTexts = std::make_unique<QTranslator>();
+    if (qtTexts->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qtTexts.get());
     }
     InstallAccessibility();
@@ -625,6 +614,7 @@ void TApplication::RunMessageBox(int icon, const QString& caption, const QString
     QWidget* host = mainForm ? mainForm->Widget() : nullptr;
     if (!host || !host->isVisible()) {
         QMessageBox box(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, host);
+        SayOk(box);
         box.exec();
         return;
     }
