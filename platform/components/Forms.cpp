@@ -98,6 +98,14 @@ TForm::~TForm() {
         NotifyModalChanged(this);
     }
     surfaces.erase(std::remove(surfaces.begin(), surfaces.end(), this), surfaces.end());
+    // The forms drawn inside this one destroy their widgets themselves: taken out first, or Qt would
+    // delete them with this widget's children and their forms a second time.
+    const std::vector<TForm*> inside = surfaces;
+    for (TForm* surface : inside) {
+        if (surface->Widget()->parentWidget() == Widget()) {
+            surface->LeaveMainForm();
+        }
+    }
     delete window->shield;
     if (Application && Application->mainForm == this) {
         Application->mainForm = nullptr; // no dangling main form for placement and focus
@@ -170,6 +178,20 @@ void TForm::MoveInsideMainForm() {
     }
     Widget()->setParent(host, WindowFlags(true));
     surfaces.push_back(this);
+}
+
+// Back to a hidden window of its own, for a main form that goes before it; shown again, it is
+// placed anew.
+void TForm::LeaveMainForm() {
+    surfaces.erase(std::remove(surfaces.begin(), surfaces.end(), this), surfaces.end());
+    if (modalLoop) {
+        modalLoop->exit(mrCancel);
+    }
+    delete window->shield;
+    Widget()->hide();
+    Widget()->setParent(nullptr, WindowFlags(false));
+    TControl::SetVisible(false);
+    placed = false;
 }
 
 void TForm::PlaceInsideMainForm() {

@@ -60,6 +60,7 @@ private:
     void ApplyWindowFlags();
     void PlaceBeforeShow();
     void MoveInsideMainForm();
+    void LeaveMainForm();
     void PlaceInsideMainForm();
     void ShowBoundsInsideMainForm();
     void WatchScreens();
