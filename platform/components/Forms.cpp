@@ -4,6 +4,7 @@
 // their observer. Nothing else here reaches it.
 #include "platform/accessibility/Accessibility.h"
 #include "platform/components/ComponentObserver.h"
+#include "platform/components/LayerState.h"
 #include "platform/components/Modality.h"
 #include "platform/startup/Startup.h"
 #include "platform/surfaces/Surfaces.h"
@@ -45,10 +46,11 @@ struct FormWindow {
     bool watchingScreens = false;
 };
 
-namespace {
+LayerState* TheLayerState() {
+    return Application ? Application->layer.get() : nullptr;
+}
 
-// Forms drawn inside the main form at this moment.
-std::vector<TForm*> surfaces;
+namespace {
 
 bool IsInside(const QWidget* widget, const QWidget* container) {
     return widget && container && (widget == container || container->isAncestorOf(widget));
@@ -102,7 +104,18 @@ TForm::~TForm() {
         modalLoop = nullptr;
         NotifyModalChanged(this);
     }
-    surfaces.erase(std::remove(surfaces.begin(), surfaces.end(), this), surfaces.end());
+    if (LayerState* layer = TheLayerState()) {
+        std::erase(layer->surfaces, this);
+    }
+    // The forms drawn inside this one destroy their widgets themselves: handed back first, or Qt
+    // would delete them with this widget's children and their forms a second time.
+    const QObjectList children = Widget()->children();
+    for (QObject* child : children) {
+        auto* inside = dynamic_cast<FormWidget*>(child);
+        if (inside && inside->Form() && !inside->Form()->Parent()) {
+            inside->Form()->LeaveMainForm();
+        }
+    }
     delete window->shield;
     if (Application && Application->mainForm == this) {
         Application->mainForm = nullptr; // no dangling main form for placement and focus
@@ -174,7 +187,25 @@ void TForm::MoveInsideMainForm() {
         return;
     }
     Widget()->setParent(host, WindowFlags(true));
-    surfaces.push_back(this);
+    if (LayerState* layer = TheLayerState()) {
+        layer->surfaces.push_back(this);
+    }
+}
+
+// Back to a hidden window of its own, for a main form that goes before it; shown again, it is
+// placed anew.
+void TForm::LeaveMainForm() {
+    if (LayerState* layer = TheLayerState()) {
+        std::erase(layer->surfaces, this);
+    }
+    if (modalLoop) {
+        modalLoop->exit(mrCancel);
+    }
+    delete window->shield;
+    Widget()->hide();
+    Widget()->setParent(nullptr, WindowFlags(false));
+    TControl::SetVisible(false);
+    placed = false;
 }
 
 void TForm::PlaceInsideMainForm() {
@@ -335,7 +366,7 @@ void TForm::BoundsChanged(const QRect& old) {
         // The surfaces inside go with it; a centred one stays centred on a screen of another size,
         // and one hidden now is centred anew when it next opens, rather than kept at a place that
         // may lie off the smaller screen.
-        for (TForm* surface : surfaces) {
+        for (TForm* surface : Application->layer->surfaces) {
             if (surface->Widget()->isVisible()) {
                 surface->PlaceInsideMainForm();
             } else if (old.size() != BoundsRect().size()) {
@@ -529,7 +560,8 @@ private:
 } // namespace
 
 TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identity)
-    : TComponent(nullptr) {
+    : TComponent(nullptr)
+    , layer(std::make_unique<LayerState>()) {
     for (int i = 0; i < argc; ++i) {
         arguments.emplace_back(std::string_view(argv[i] ? argv[i] : ""));
     }
@@ -570,6 +602,7 @@ TApplication::~TApplication() {
     if (Application == this) {
         Application = nullptr;
     }
+    layer.reset(); // its fonts, pictures and palettes, while Qt still runs
     qtTexts.reset();
     qtApplication.reset();
 }

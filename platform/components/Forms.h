@@ -14,6 +14,7 @@ struct FormWindow;
 class QString;
 class QTranslator;
 class QObject;
+struct LayerState;
 
 // A top-level window. Without a border it is a frameless window; maximised, it is full screen on its
 // screen and follows that screen. A form shown modally, or placed over the main form, is drawn
@@ -60,6 +61,7 @@ private:
     void ApplyWindowFlags();
     void PlaceBeforeShow();
     void MoveInsideMainForm();
+    void LeaveMainForm();
     void PlaceInsideMainForm();
     void ShowBoundsInsideMainForm();
     void WatchScreens();
@@ -116,6 +118,7 @@ public:
 
 private:
     friend class TForm;
+    friend LayerState* TheLayerState();
     void FormCreated(TForm* form);
     void RunMessageBox(int icon, const QString& caption, const QString& text);
 
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<QTranslator> qtTexts;
     std::unique_ptr<QObject> shrunkPainting;
     std::unique_ptr<QObject> largeIcons;
+    std::unique_ptr<LayerState> layer; // the layer's caches and lists, gone before Qt's application
     TForm* mainForm = nullptr;
     String title;
     bool terminated = false;
