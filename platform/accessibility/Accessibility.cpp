@@ -105,9 +105,20 @@ void TellControlChanged(TControl* control, AccessibleChange change) {
     }
 }
 
-// What the components tell, told on to assistive technology.
-class AccessibilityObserver : public ComponentObserver {
+// What the components tell, told on to assistive technology. One lives as a child of Qt's
+// application, so that what it keeps goes with it and the next application starts without it.
+class AccessibilityObserver : public QObject, public ComponentObserver {
 public:
+    explicit AccessibilityObserver(QObject* application)
+        : QObject(application) {}
+    ~AccessibilityObserver() override {
+        if (CurrentObserver() == this) {
+            SetComponentObserver(nullptr);
+        }
+    }
+    AccessibilityObserver(const AccessibilityObserver&) = delete;
+    AccessibilityObserver& operator=(const AccessibilityObserver&) = delete;
+
     void ControlChanged(TControl* control, AccessibleChange change) override {
         TellControlChanged(control, change);
     }
@@ -115,18 +126,33 @@ public:
     void ModalLayerChanged(const ModalLayer& layer, QWidget* surface) override {
         NotifyModalLayerChanged(layer, surface);
     }
+
+    AccessibilityState state;
 };
+
+AccessibilityObserver* RunningObserver() {
+    return dynamic_cast<AccessibilityObserver*>(CurrentObserver());
+}
 
 } // namespace
 
+AccessibilityState& a11y::State() {
+    if (!RunningObserver()) {
+        InstallAccessibility(); // a Qt application made without the layer's
+    }
+    return RunningObserver()->state;
+}
+
 void InstallAccessibility() {
-    static bool installed = false;
-    if (!installed) {
-        static AccessibilityObserver observer;
-        SetComponentObserver(&observer);
+    // Qt keeps factories and the update handler for the whole process.
+    static bool installedInQt = false;
+    if (!installedInQt) {
         QAccessible::installFactory(Factory);
         QAccessible::installUpdateHandler(ForwardUnlessHeldBack);
-        installed = true;
+        installedInQt = true;
+    }
+    if (!RunningObserver() && QCoreApplication::instance()) {
+        SetComponentObserver(new AccessibilityObserver(QCoreApplication::instance()));
     }
 }
 

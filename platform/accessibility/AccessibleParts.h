@@ -24,7 +24,19 @@ struct ModalLayer;
 
 namespace a11y {
 
-QHash<TGraphicControl*, QAccessible::Id>& Registered();
+// What accessibility keeps while an application runs: it goes with Qt's application, as the
+// interfaces Qt registered for these ids do.
+struct AccessibilityState {
+    // The interface each graphic control was given, once assistive technology asked for it.
+    QHash<TGraphicControl*, QAccessible::Id> registered;
+    // The notice that speaks the last verdict, while one is up.
+    QAccessible::Id announcement = 0;
+};
+AccessibilityState& State();
+
+inline QHash<TGraphicControl*, QAccessible::Id>& Registered() {
+    return State().registered;
+}
 
 // What is presented, and where (Presented.cpp).
 bool IsPresented(const TControl* control);

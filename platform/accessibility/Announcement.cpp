@@ -2,17 +2,8 @@
 
 namespace a11y {
 
-namespace {
-
-QAccessible::Id& CurrentAnnouncement() {
-    static QAccessible::Id id = 0;
-    return id;
-}
-
-} // namespace
-
 AnnouncementAccessible* Announcement() {
-    const QAccessible::Id id = CurrentAnnouncement();
+    const QAccessible::Id id = State().announcement;
     return id ? static_cast<AnnouncementAccessible*>(QAccessible::accessibleInterface(id)) : nullptr;
 }
 
@@ -28,7 +19,7 @@ void ClearAnnouncement() {
         if (old->isValid()) {
             SendEvent(old, QAccessible::ObjectDestroyed);
         }
-        CurrentAnnouncement() = 0;
+        State().announcement = 0;
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
     }
 }
@@ -46,7 +37,7 @@ void Announce(QWidget* focused, const QString& text) {
     auto* announcement = new AnnouncementAccessible(
         focused->window(), text,
         ToScreenPixels(QRect(focused->mapToGlobal(QPoint(0, 0)), focused->size()), focused));
-    CurrentAnnouncement() = QAccessible::registerAccessibleInterface(announcement);
+    State().announcement = QAccessible::registerAccessibleInterface(announcement);
     SendEvent(announcement, QAccessible::ObjectCreated);
     SendEvent(announcement, QAccessible::ObjectShow);
 #endif

@@ -12,11 +12,6 @@
 
 namespace a11y {
 
-QHash<TGraphicControl*, QAccessible::Id>& Registered() {
-    static QHash<TGraphicControl*, QAccessible::Id> registered;
-    return registered;
-}
-
 // ---- what is presented ----
 
 bool IsPresented(const TControl* control);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/components/Modality.h"
+
 #include <QCache>
 #include <QFont>
 #include <QHash>
@@ -56,6 +58,8 @@ struct LayerState {
     bool showQueued = false;
     // Forms drawn inside the main form at this moment.
     std::vector<TForm*> surfaces;
+    // What is shown modally, innermost last.
+    std::vector<ModalLayer> modalLayers;
 };
 
 // The running application's state, or null while none runs; then nothing is kept.

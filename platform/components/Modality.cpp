@@ -2,6 +2,7 @@
 
 #include "platform/components/ComponentObserver.h"
 #include "platform/components/Forms.h"
+#include "platform/components/LayerState.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,10 +12,10 @@ namespace {
 constexpr const char* boxCaptionProperty = "trainerModalBoxCaption";
 constexpr const char* boxTextProperty = "trainerModalBoxText";
 
-// Innermost last.
-std::vector<ModalLayer>& ModalLayers() {
-    static std::vector<ModalLayer> layers;
-    return layers;
+// Innermost last; none while no application runs.
+std::vector<ModalLayer>* ModalLayers() {
+    LayerState* state = TheLayerState();
+    return state ? &state->modalLayers : nullptr;
 }
 
 // Neither inside the form nor holding it: the form that the dialog is drawn inside holds it as much
@@ -63,11 +64,12 @@ bool OutsideModalLayer(const ModalLayer& layer, const TControl* control) {
 }
 
 void NotifyModalChanged(TForm* form) {
-    auto& layers = ModalLayers();
-    std::erase_if(layers, [form](const ModalLayer& layer) { return layer.form == form; });
     const ModalLayer layer{form, nullptr};
-    if (form->Modal()) {
-        layers.push_back(layer);
+    if (auto* layers = ModalLayers()) {
+        std::erase_if(*layers, [form](const ModalLayer& layer) { return layer.form == form; });
+        if (form->Modal()) {
+            layers->push_back(layer);
+        }
     }
     NotifyModalLayerChanged(layer, form->Widget());
 }
@@ -76,26 +78,33 @@ void ModalBoxOpened(QWidget* box, const QString& caption, const QString& text) {
     box->setProperty(boxCaptionProperty, caption);
     box->setProperty(boxTextProperty, text);
     const ModalLayer layer{nullptr, box};
-    ModalLayers().push_back(layer);
+    if (auto* layers = ModalLayers()) {
+        layers->push_back(layer);
+    }
     NotifyModalLayerChanged(layer, box);
 }
 
 void ModalBoxClosed(QWidget* box) {
     // A box its form took along when it went is forgotten here too.
-    std::erase_if(ModalLayers(), [box](const ModalLayer& layer) {
-        return !layer.form && (layer.box.isNull() || layer.box == box);
-    });
+    if (auto* layers = ModalLayers()) {
+        std::erase_if(*layers, [box](const ModalLayer& layer) {
+            return !layer.form && (layer.box.isNull() || layer.box == box);
+        });
+    }
     if (box) {
         NotifyModalLayerChanged(ModalLayer{nullptr, box}, box);
     }
 }
 
 bool BehindModalForm(const TControl* control) {
-    const auto& layers = ModalLayers();
-    const auto innermost = std::find_if(layers.rbegin(), layers.rend(), [](const ModalLayer& layer) {
+    const auto* layers = ModalLayers();
+    if (!layers || !control) {
+        return false;
+    }
+    const auto innermost = std::find_if(layers->rbegin(), layers->rend(), [](const ModalLayer& layer) {
         return layer.form || !layer.box.isNull();
     });
-    return innermost != layers.rend() && control && OutsideModalLayer(*innermost, control);
+    return innermost != layers->rend() && OutsideModalLayer(*innermost, control);
 }
 
 bool IsModalBox(const QObject* object) {
