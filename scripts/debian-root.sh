@@ -145,6 +145,7 @@ if [ "${1:-}" = --inside ]; then
     exit
 fi
 
+trap 'exit 130' INT TERM # so that the EXIT trap below removes the root
 mode=command network=off root="" checkout=""
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -196,6 +197,7 @@ if [ -z "$checkout" ]; then
     echo "Debian $release, project at $(git -C "$root$INSIDE" log -1 --format='%h %s')" >&2
 fi
 
-# The mounts and every process the command starts end with this namespace, even on failure.
-unshare --mount --pid --fork --propagation private \
+# The mounts and every process the command starts end with this namespace, even on failure or when
+# this script is interrupted.
+unshare --mount --pid --fork --kill-child --propagation private \
     "$SELF" --inside "$root" "$mode" "$network" "$checkout" "$archives" "$@"
