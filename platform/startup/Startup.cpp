@@ -48,8 +48,8 @@ public:
         }
         std::fflush(stderr);
         dup2(saved, STDERR_FILENO);
-        if (writeOut) {
-            std::rewind(held);
+        // What cannot be read back is dropped: it was only Qt's and its libraries' talk.
+        if (writeOut && std::fseek(held, 0, SEEK_SET) == 0) {
             char buffer[4096];
             for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, held)) > 0;) {
                 std::fwrite(buffer, 1, read, stderr);
