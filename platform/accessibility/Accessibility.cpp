@@ -4,6 +4,7 @@
 #include "platform/components/ExtCtrls.h"
 #include "platform/components/Forms.h"
 #include "platform/components/StdCtrls.h"
+#include "platform/qtprivate/QtPrivate.h"
 #include "platform/widgets/EditWidget.h"
 #include "platform/widgets/Widgets.h"
 
@@ -19,7 +20,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
-#include <private/qhighdpiscaling_p.h>
 
 #include <algorithm>
 #include <vector>
@@ -156,12 +156,12 @@ bool Outside(const ModalLayer& layer, const TControl* control) {
 // (a screen smaller than the design, a HiDPI one), so every rectangle and point is mapped here.
 QRect ToScreenPixels(const QRect& rect, const QWidget* widget) {
     const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
-    return window ? QHighDpi::toNativePixels(rect, window) : rect;
+    return QtReach::ToNativePixels(rect, window);
 }
 
 QPoint FromScreenPixels(const QPoint& point, const QWidget* widget) {
     const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
-    return window ? QHighDpi::fromNativeGlobalPosition(point, window) : point;
+    return QtReach::FromNativeGlobalPosition(point, window);
 }
 
 // A control given no parent yet waits, hidden, inside its owner's widget: it is in no one's tree. A
@@ -964,10 +964,7 @@ void ForwardUnlessHeldBack(QAccessibleEvent* event) {
     if (event->type() == QAccessible::Focus) {
         ClearAnnouncement(); // it told of the box that had the focus
     }
-    // Qt hands an event to the screen reader only when no handler is installed.
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(ForwardUnlessHeldBack);
+    QtReach::ForwardAccessibleUpdate(event, ForwardUnlessHeldBack);
 }
 
 } // namespace
@@ -976,7 +973,7 @@ void InstallAccessibility() {
     static bool installed = false;
     if (!installed) {
         QAccessible::installFactory(Factory);
-        QAccessible::installUpdateHandler(ForwardUnlessHeldBack);
+        QtReach::InstallAccessibleUpdateHandler(ForwardUnlessHeldBack);
         installed = true;
     }
 }
