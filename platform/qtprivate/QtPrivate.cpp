@@ -12,6 +12,7 @@
 #include <private/qhighdpiscaling_p.h>
 #include <private/qwidget_p.h>
 #include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
 #include <qpa/qwindowsysteminterface.h>
 #endif
 
@@ -61,6 +62,10 @@ void SetFactor(QScreen* screen, qreal scale) {
         if (window->screen() == screen && window->handle()) {
             QWindowSystemInterface::handleWindowDevicePixelRatioChanged<
                 QWindowSystemInterface::SynchronousDelivery>(window);
+            // Its logical geometry is kept too, where Qt 6.4 derived it from the platform's each time:
+            // the window would stay at the old logical size over the same device pixels.
+            QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+                window, window->handle()->geometry());
         }
     }
 #endif
@@ -116,8 +121,9 @@ void ScreenScales::Set(QScreen* screen, qreal scale) {
         at->second.natural = natural;
         at->second.desktopDpi = DesktopDpi(screen);
     }
+    // Recorded first: the windows on the screen follow the new factor at once, and ask for it.
+    at->second.scale = scale;
     SetFactor(screen, scale);
-    at->second.scale = QHighDpiScaling::factor(screen);
 }
 
 QRect ToNativePixels(const QRect& rect, const QWindow* window) {
