@@ -3,7 +3,8 @@
 # binary's libraries. The unpacked tree must pass the validators as installed, where the metadata meets
 # its desktop file, and lintian must find nothing to say, down to its pedantic tags.
 # Run by CTest: cmake -D CPACK_COMMAND=... -D CPACK_CONFIG=... -D DPKG_DEB=... -D DESKTOP_FILE_VALIDATE=...
-#                     -D APPSTREAMCLI=... -D LINTIAN=... -D GZIP=... -D APP_ID=... -D ICON_SIZES=48x48,...
+#                     -D APPSTREAMCLI=... -D LINTIAN=... -D GZIP=... -D APP_ID=... -D QT_VERSION=6.4.2
+#                     -D ICON_SIZES=48x48,...
 #                     -P CheckPackage.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -49,6 +50,16 @@ execute_process(COMMAND ${LINTIAN} --pedantic -I --fail-on error,warning,info,pe
                 RESULT_VARIABLE lintian_status OUTPUT_VARIABLE lintian_output ERROR_VARIABLE lintian_errors)
 execute_process(COMMAND ${GZIP} -dc ${work}/root/usr/share/doc/equation-trainer/changelog.gz
                 RESULT_VARIABLE changelog_status OUTPUT_VARIABLE changelog)
+# Qt keeps the names of compiled-in resources in UTF-16, big-endian, and the program's own string
+# literals in UTF-16, little-endian: no translation file may be named in either, as the program
+# carries none (Qt's own texts are the system's).
+set(carried_translations "")
+if(EXISTS ${work}/root/usr/bin/equation-trainer)
+    foreach(encoding UTF-16BE UTF-16LE)
+        file(STRINGS ${work}/root/usr/bin/equation-trainer names ENCODING ${encoding} REGEX "\\.qm")
+        list(APPEND carried_translations ${names})
+    endforeach()
+endif()
 set(desktop_entry "")
 set(metainfo "")
 if(EXISTS ${work}/root/usr/share/applications/${APP_ID}.desktop)
@@ -67,8 +78,20 @@ string(REGEX MATCH "\n Depends: [^\n]+" depends "${info}")
 foreach(library libqt6widgets6 libjpeg62-turbo libc6 fonts-liberation2 fonts-dejavu-core)
     expect("${depends}" "[ ,]${library}( |,|$)" "the dependency ${library}")
 endforeach()
+# Qt's Russian texts (the edit menu) come from the system's Qt translations; the trainer works
+# without them, in Qt's English there.
+string(REGEX MATCH "\n Recommends: [^\n]+" recommends "${info}")
+expect("${recommends}" "[ ,]qt6-translations-l10n( |,|$)" "the recommendation of qt6-translations-l10n")
+# The binary calls Qt's private functions, which Debian's Qt keeps for the very version it is: the
+# package must ask for the Qt it was built against (the virtual package is qt6-base-abi on Debian 12,
+# qt6-base-private-abi from Debian 13 on).
+string(REPLACE "." "\\." qt_version "${QT_VERSION}")
+expect("${depends}" "[ ,]qt6-base(-private)?-abi \\(= ${qt_version}\\)(,|$)" "the pin to Qt ${QT_VERSION}'s ABI")
 
 expect("${contents}" " \\./usr/bin/equation-trainer\n" "the binary")
+if(carried_translations)
+    message(FATAL_ERROR "the binary carries translations of its own: ${carried_translations}")
+endif()
 expect("${contents}" "^-rwxr-xr-x [^\n]+ \\./usr/bin/equation-trainer\n|\n-rwxr-xr-x [^\n]+ \\./usr/bin/equation-trainer\n"
        "an executable binary")
 expect("${contents}" " \\./usr/share/applications/${APP_ID}\\.desktop\n" "the desktop entry")

@@ -5,7 +5,8 @@
 # one purpose touches one line.
 BUILD_PACKAGES="cmake make g++ qt6-base-dev libjpeg-dev fonts-dejavu-core fonts-liberation2"
 
-# Qt's own texts in Russian, compiled into the program.
+# Qt's own texts in Russian (the edit menu), which the trainer reads from the system as it runs, here
+# and in the tests, as the package recommends them; the build does not need them.
 BUILD_PACKAGES="$BUILD_PACKAGES qt6-translations-l10n"
 
 # Debian's hardening flags, which the build asks dpkg-buildflags for.
@@ -18,8 +19,18 @@ BUILD_PACKAGES="$BUILD_PACKAGES qt6-base-private-dev"
 # On a Wayland desktop the trainer runs natively through Qt's Wayland platform plugin.
 BUILD_PACKAGES="$BUILD_PACKAGES qt6-wayland"
 
+# clang's runtime package, which brings libFuzzer: clang only recommends it, and its name carries the
+# version of the release's default clang, the clang-N that the package clang depends on.
+clang_runtime_package() {
+    apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/libclang-rt-\1-dev/p' | head -n 1
+}
+# A system whose package lists were never fetched (a fresh container) knows no clang yet.
+if [ -z "$(clang_runtime_package)" ] && [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq >/dev/null 2>&1 || true
+fi
+
 # What the tests need besides the build: the real X server and its drivers, benchmarks, the fuzzer.
-TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev clang libclang-rt-14-dev"
+TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev clang $(clang_runtime_package)"
 
 # The package and its desktop files, as a distribution checks them.
 TEST_PACKAGES="$TEST_PACKAGES desktop-file-utils appstream dpkg-dev file lintian"

@@ -8,7 +8,9 @@
 #include "platform/text/SysUtils.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -123,12 +125,21 @@ private slots:
     void destroyingControlLeavesParentAndOwner();
     void destroyingParentDestroysChildrenOwnedElsewhere();
     void destroyingOwnerTakesChildFromParent();
+    void formsInsideGoInEitherOrder_data();
+    void formsInsideGoInEitherOrder();
+    void mainFormGoingTakesItsMessageBoxAlong();
 
 private:
+    void ShowNewMainForm();
+
     TForm* mainForm = nullptr; // the application's main form: the form below every modal one
 };
 
 void TestLayerForms::initTestCase() {
+    ShowNewMainForm();
+}
+
+void TestLayerForms::ShowNewMainForm() {
     Application->CreateForm(mainForm);
     mainForm->SetBorderStyle(bsNone);
     mainForm->SetBounds(0, 0, 640, 480);
@@ -781,6 +792,9 @@ void TestLayerForms::handCursorOnlyOverHandButtons() {
 }
 
 void TestLayerForms::qtOwnTextsAreRussian() {
+    // From the system's Qt translations, as the trainer reads them.
+    QVERIFY2(QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm"),
+             "Qt's Russian translation is not installed: install the package qt6-translations-l10n");
     // The edit's context menu, as a right click brings it up.
     auto* edit = new TEdit(mainForm);
     edit->SetParent(mainForm);
@@ -927,6 +941,87 @@ void TestLayerForms::destroyingOwnerTakesChildFromParent() {
     form.reset();
     QCOMPARE(destroyedLabels, 2);
     QCOMPARE(destroyedEdits, 2);
+}
+
+void TestLayerForms::formsInsideGoInEitherOrder_data() {
+    QTest::addColumn<bool>("mainFirst");
+    QTest::addColumn<bool>("stillShown");
+
+    QTest::newRow("main form first, dialog hidden again") << true << false;
+    QTest::newRow("main form first, dialog still shown") << true << true;
+    QTest::newRow("dialog first, hidden again") << false << false;
+    QTest::newRow("dialog first, still shown") << false << true;
+}
+
+void TestLayerForms::formsInsideGoInEitherOrder() {
+    QFETCH(bool, mainFirst);
+    QFETCH(bool, stillShown);
+    // A dialog drawn inside the main form, with a windowed control whose widget lies in the dialog's.
+    destroyedEdits = 0;
+    delete mainForm;
+    mainForm = nullptr;
+    TForm* main = nullptr;
+    Application->CreateForm(main);
+    main->SetBorderStyle(bsNone);
+    main->SetBounds(0, 0, 640, 480);
+    main->Show();
+    auto* dialog = new TForm(nullptr);
+    dialog->SetBorderStyle(bsNone);
+    dialog->SetBounds(0, 0, 259, 236);
+    dialog->SetPosition(poMainFormCenter);
+    auto* edit = new CountedEdit(dialog);
+    edit->SetParent(dialog);
+    edit->SetBounds(56, 64, 65, 21);
+    dialog->Show();
+    QCOMPARE(dialog->Widget()->parentWidget(), main->Widget());
+    if (!stillShown) {
+        dialog->Hide();
+    }
+
+    if (mainFirst) {
+        delete main;
+        // The dialog is the one to destroy its widget: it lives on, a hidden window of its own.
+        QVERIFY(dialog->Widget()->isWindow());
+        QVERIFY(!dialog->Widget()->isVisible());
+        QVERIFY(!dialog->Visible());
+        QCOMPARE(destroyedEdits, 0);
+        QCOMPARE(dialog->Widget()->findChildren<QLineEdit*>().size(), 1);
+        dialog->Show(); // alone now, as a window
+        QVERIFY(dialog->Widget()->isWindow());
+        QVERIFY(dialog->Widget()->isVisible());
+        Grab(dialog);
+        delete dialog;
+    } else {
+        delete dialog;
+        QCOMPARE(main->Widget()->findChildren<QLineEdit*>().size(), 0);
+        Grab(main);
+        main->SetBounds(0, 0, 600, 400); // no surface left to move along
+        delete main;
+    }
+    QCOMPARE(destroyedEdits, 1);
+    QCOMPARE(Application->MainForm(), static_cast<TForm*>(nullptr));
+    ShowNewMainForm(); // for the tests after this one
+}
+
+void TestLayerForms::mainFormGoingTakesItsMessageBoxAlong() {
+    // The box's frame and shield belong to the main form's widget; the box ends with it.
+    QTimer::singleShot(0, [this] {
+        QVERIFY(mainForm->Widget()->findChild<QMessageBox*>());
+        delete mainForm;
+        mainForm = nullptr;
+    });
+    QTimer guard; // a failure must not leave the test waiting
+    guard.callOnTimeout([] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = widget->findChild<QMessageBox*>()) {
+                box->accept();
+            }
+        }
+    });
+    guard.start(5000);
+    QCOMPARE(Application->MessageBox("Текст", "Заголовок", 0), IDOK);
+    QVERIFY(!mainForm);
+    ShowNewMainForm();
 }
 
 LAYER_TEST_MAIN(TestLayerForms)

@@ -3,22 +3,51 @@
 // abort with a core dump. With TRAINER_REALWINDOW_TESTS an X server of 8 bits is tried as well, and on
 // a real X server its windows carry the names and the icon a panel shows for the menu entry.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStringConverter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstddef>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
-// A display number no X server answers on: neither its socket nor its lock file exists.
+// The X displays whose abstract socket "@/tmp/.X11-unix/X<n>" is bound in this network namespace. A
+// server in another mount namespace (a chroot, a container) leaves no file in our /tmp, yet clients
+// here reach it through that socket, which Linux lists in /proc/net/unix with a leading '@'.
+QSet<int> AbstractDisplays() {
+    QSet<int> numbers;
+    QFile table("/proc/net/unix");
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return numbers;
+    }
+    static const QRegularExpression name(R"(\s@/tmp/\.X11-unix/X(\d+)$)");
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QRegularExpressionMatch match = name.match(QString::fromLatin1(line));
+        if (match.hasMatch()) {
+            numbers.insert(match.captured(1).toInt());
+        }
+    }
+    return numbers;
+}
+
+// A display number no X server answers on: neither its socket, its abstract socket nor its lock file
+// exists.
 QString UnusedDisplay() {
+    const QSet<int> abstract = AbstractDisplays();
     for (int number = 150; number < 400; ++number) {
-        if (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(number)) &&
+        if (!abstract.contains(number) && !QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(number)) &&
             !QFileInfo::exists(QString("/tmp/.X%1-lock").arg(number))) {
             return QString(":%1").arg(number);
         }
@@ -135,12 +164,33 @@ class StartupTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void unusedDisplayPassesOverAnAbstractSocket();
     void refusesWhereNoWindowCanOpen_data();
     void refusesWhereNoWindowCanOpen();
     void windowsCarryTheMenuEntrysNameAndIcon_data();
     void windowsCarryTheMenuEntrysNameAndIcon();
     void smallScreenShowsTheWholeDesign();
 };
+
+// An X server of another mount namespace shows only its abstract socket here.
+void StartupTest::unusedDisplayPassesOverAnAbstractSocket() {
+    const QString unused = UnusedDisplay();
+    QVERIFY(!unused.isEmpty());
+    const QByteArray name = "/tmp/.X11-unix/X" + unused.mid(1).toLatin1();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size())); // sun_path[0] = 0: abstract
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(socket >= 0);
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    const bool bound =
+        bind(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(socket, 1) == 0;
+    const QString taken = UnusedDisplay();
+    close(socket);
+    QVERIFY(bound);
+    QVERIFY(!taken.isEmpty());
+    QVERIFY2(taken != unused, qPrintable(unused + " was taken as free while its abstract socket was bound"));
+}
 
 void StartupTest::refusesWhereNoWindowCanOpen_data() {
     // NAME=value; "DISPLAY=server" is the X server started here, "NAME=" leaves NAME unset

@@ -1,12 +1,12 @@
 #include "platform/components/Controls.h"
 
-#include "platform/accessibility/Accessibility.h"
+#include "platform/components/ComponentObserver.h"
 #include "platform/components/Forms.h"
+#include "platform/components/LayerState.h"
 #include "platform/text/SysUtils.h"
 #include "platform/widgets/Painting.h"
 #include "platform/widgets/Widgets.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -25,12 +25,14 @@ int MulDiv(int number, int numerator, int denominator) {
     return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
 }
 
-// Windowed controls given a parent whose widgets are not shown yet, oldest first, so that a parent
-// shows before its children.
-std::vector<TWinControl*> placing;
-bool showQueued = false;
-
 } // namespace
+
+// A control that outlives the application is no longer waiting to be shown.
+LayerState::~LayerState() {
+    for (TWinControl* control : placing) {
+        control->showPending = false;
+    }
+}
 
 void Dispatch(const std::function<void()>& call) {
     try {
@@ -333,7 +335,7 @@ TGraphicControl::TGraphicControl(TComponent* owner)
 }
 
 TGraphicControl::~TGraphicControl() {
-    ForgetAccessible(this);
+    NotifyGraphicControlDestroyed(this);
 }
 
 void TGraphicControl::MouseEnter() {
@@ -362,8 +364,8 @@ TWinControl::~TWinControl() {
         delete controls.back();
     }
     DestroyComponents();
-    if (showPending) {
-        placing.erase(std::find(placing.begin(), placing.end(), this));
+    if (LayerState* layer = TheLayerState(); layer && showPending) {
+        std::erase(layer->placing, this);
     }
     if (router) {
         router->Attach(nullptr);
@@ -401,18 +403,19 @@ void TWinControl::ShowOncePlaced() {
     if (showPending) {
         return;
     }
-    if (!QCoreApplication::instance()) {
+    LayerState* layer = TheLayerState();
+    if (!layer) {
         widget->show();
         return;
     }
     showPending = true;
-    placing.push_back(this);
-    if (!showQueued) {
-        showQueued = true;
+    layer->placing.push_back(this);
+    if (!layer->showQueued) {
+        layer->showQueued = true;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [] {
-                showQueued = false;
+            &layer->showQueue,
+            [layer] {
+                layer->showQueued = false;
                 ShowPlacedControls();
             },
             Qt::QueuedConnection);
@@ -420,7 +423,12 @@ void TWinControl::ShowOncePlaced() {
 }
 
 void TWinControl::ShowPlacedControls() {
+    LayerState* layer = TheLayerState();
+    if (!layer) {
+        return;
+    }
     // One at a time: showing may make or destroy controls, which join or leave the list meanwhile.
+    std::vector<TWinControl*>& placing = layer->placing;
     while (!placing.empty()) {
         TWinControl* control = placing.front();
         placing.erase(placing.begin());

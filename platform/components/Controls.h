@@ -257,6 +257,7 @@ protected:
 
 private:
     friend class TControl;
+    friend struct LayerState;
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
     void ChildBoundsChanged(TControl* child, const QRect& old);

@@ -1,9 +1,9 @@
 #include "platform/components/ExtCtrls.h"
 
+#include "platform/components/LayerState.h"
 #include "platform/widgets/Painting.h"
 #include "platform/widgets/Widgets.h"
 
-#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -27,29 +27,12 @@ void DrawBevel(QPainter& painter, QRect& area, TBevelCut cut, int width) {
     }
 }
 
-// What a kept picture of a shape depends on; a shape is painted often (a card's frame and strip on
-// every repaint of the card), so the key is cheap to make and compare.
-struct ShapeImageKey {
-    std::array<qint64, 10> values;
-    bool operator==(const ShapeImageKey&) const = default;
-};
-
-size_t qHash(const ShapeImageKey& key, size_t seed = 0) {
-    return qHashRange(key.values.begin(), key.values.end(), seed);
-}
-
-// Shapes drawn once and copied since: curves and outlines. Bounded by the kilobytes the images
-// hold, as a shape may be as large as its form.
-QCache<ShapeImageKey, QImage>& DrawnShapes() {
-    static QCache<ShapeImageKey, QImage> drawn(16 * 1024);
-    return drawn;
-}
-
 // The picture of a shape as draw paints it on a transparent ground: kept from the first paint, or,
-// too large to keep, drawn into scratch each time.
+// too large to keep (or with no application to keep it), drawn into scratch each time.
 const QImage& DrawnShape(const ShapeImageKey& key, QSize pixels, const std::function<void(QPainter&)>& draw,
                          QImage& scratch) {
-    if (const QImage* kept = DrawnShapes().object(key)) {
+    LayerState* layer = TheLayerState();
+    if (const QImage* kept = layer ? layer->drawnShapes.object(key) : nullptr) {
         return *kept;
     }
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -59,12 +42,12 @@ const QImage& DrawnShape(const ShapeImageKey& key, QSize pixels, const std::func
         draw(painter);
     }
     const qsizetype cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-    if (cost > DrawnShapes().maxCost()) {
+    if (!layer || cost > layer->drawnShapes.maxCost()) {
         scratch = std::move(image);
         return scratch;
     }
     auto* kept = new QImage(std::move(image));
-    DrawnShapes().insert(key, kept, cost);
+    layer->drawnShapes.insert(key, kept, cost);
     return *kept;
 }
 

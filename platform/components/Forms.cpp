@@ -1,6 +1,11 @@
 #include "platform/components/Forms.h"
 
+// The one arrow upward from the components: the application's start registers accessibility as
+// their observer. Nothing else here reaches it.
 #include "platform/accessibility/Accessibility.h"
+#include "platform/components/ComponentObserver.h"
+#include "platform/components/LayerState.h"
+#include "platform/components/Modality.h"
 #include "platform/qtprivate/QtPrivate.h"
 #include "platform/startup/Startup.h"
 #include "platform/surfaces/Surfaces.h"
@@ -12,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -38,10 +44,11 @@ struct FormWindow {
     bool watchingScreens = false;
 };
 
-namespace {
+LayerState* TheLayerState() {
+    return Application ? Application->layer.get() : nullptr;
+}
 
-// Forms drawn inside the main form at this moment.
-std::vector<TForm*> surfaces;
+namespace {
 
 bool IsInside(const QWidget* widget, const QWidget* container) {
     return widget && container && (widget == container || container->isAncestorOf(widget));
@@ -95,7 +102,18 @@ TForm::~TForm() {
         modalLoop = nullptr;
         NotifyModalChanged(this);
     }
-    surfaces.erase(std::remove(surfaces.begin(), surfaces.end(), this), surfaces.end());
+    if (LayerState* layer = TheLayerState()) {
+        std::erase(layer->surfaces, this);
+    }
+    // The forms drawn inside this one destroy their widgets themselves: handed back first, or Qt
+    // would delete them with this widget's children and their forms a second time.
+    const QObjectList children = Widget()->children();
+    for (QObject* child : children) {
+        auto* inside = dynamic_cast<FormWidget*>(child);
+        if (inside && inside->Form() && !inside->Form()->Parent()) {
+            inside->Form()->LeaveMainForm();
+        }
+    }
     delete window->shield;
     if (Application && Application->mainForm == this) {
         Application->mainForm = nullptr; // no dangling main form for placement and focus
@@ -167,7 +185,25 @@ void TForm::MoveInsideMainForm() {
         return;
     }
     Widget()->setParent(host, WindowFlags(true));
-    surfaces.push_back(this);
+    if (LayerState* layer = TheLayerState()) {
+        layer->surfaces.push_back(this);
+    }
+}
+
+// Back to a hidden window of its own, for a main form that goes before it; shown again, it is
+// placed anew.
+void TForm::LeaveMainForm() {
+    if (LayerState* layer = TheLayerState()) {
+        std::erase(layer->surfaces, this);
+    }
+    if (modalLoop) {
+        modalLoop->exit(mrCancel);
+    }
+    delete window->shield;
+    Widget()->hide();
+    Widget()->setParent(nullptr, WindowFlags(false));
+    TControl::SetVisible(false);
+    placed = false;
 }
 
 void TForm::PlaceInsideMainForm() {
@@ -309,7 +345,7 @@ void TForm::BoundsChanged(const QRect& old) {
         // The surfaces inside go with it; a centred one stays centred on a screen of another size,
         // and one hidden now is centred anew when it next opens, rather than kept at a place that
         // may lie off the smaller screen.
-        for (TForm* surface : surfaces) {
+        for (TForm* surface : Application->layer->surfaces) {
             if (surface->Widget()->isVisible()) {
                 surface->PlaceInsideMainForm();
             } else if (old.size() != BoundsRect().size()) {
@@ -421,18 +457,6 @@ TModalResult TForm::ShowModal() {
 
 namespace {
 
-// Qt's Russian translation, with the one word it leaves in Latin letters: the OK of message boxes.
-class QtTexts : public QTranslator {
-public:
-    QString translate(const char* context, const char* source, const char* disambiguation,
-                      int n) const override {
-        if (qstrcmp(context, "QPlatformTheme") == 0 && qstrcmp(source, "OK") == 0) {
-            return QStringLiteral("ОК");
-        }
-        return QTranslator::translate(context, source, disambiguation, n);
-    }
-};
-
 // Qt's widgets paint their logical pixels one to one on a screen with fewer device pixels than the
 // design has (ScaleToDevice): overlapping and cut off. The layer's own widgets scale their painters;
 // for Qt's (the edits, the message boxes' labels and buttons, menus) the paint event is replayed
@@ -509,7 +533,8 @@ private:
 } // namespace
 
 TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identity)
-    : TComponent(nullptr) {
+    : TComponent(nullptr)
+    , layer(std::make_unique<LayerState>()) {
     for (int i = 0; i < argc; ++i) {
         arguments.emplace_back(std::string_view(argv[i] ? argv[i] : ""));
     }
@@ -534,10 +559,10 @@ TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identi
     screenScales = std::make_unique<QtReach::ScreenScales>();
     shrunkPainting = std::make_unique<ShrunkPainting>();
     qApp->installEventFilter(shrunkPainting.get());
-    // Qt's own texts (the edit menu, the buttons of message boxes) in Russian like the program's,
-    // before any widget takes one.
-    qtTexts = std::make_unique<QtTexts>();
-    if (qtTexts->load(QStringLiteral(":/translations/qtbase_ru.qm"))) {
+    // Qt's own texts (the edit menu) in Russian like the program's, before any widget takes one, from
+    // the system's Qt translations as every Qt program on it reads them; without them they stay English.
+    qtTexts = std::make_unique<QTranslator>();
+    if (qtTexts->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qtTexts.get());
     }
     InstallAccessibility();
@@ -552,6 +577,7 @@ TApplication::~TApplication() {
     if (Application == this) {
         Application = nullptr;
     }
+    layer.reset(); // its fonts, pictures and palettes, while Qt still runs
     qtTexts.reset();
     qtApplication.reset();
 }
@@ -596,6 +622,7 @@ void TApplication::RunMessageBox(int icon, const QString& caption, const QString
     QWidget* host = mainForm ? mainForm->Widget() : nullptr;
     if (!host || !host->isVisible()) {
         QMessageBox box(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, host);
+        SayOk(box);
         box.exec();
         return;
     }

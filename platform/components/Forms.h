@@ -14,6 +14,7 @@ struct FormWindow;
 class QString;
 class QTranslator;
 class QObject;
+struct LayerState;
 namespace QtReach {
 class ScreenScales;
 }
@@ -63,6 +64,7 @@ private:
     void ApplyWindowFlags();
     void PlaceBeforeShow();
     void MoveInsideMainForm();
+    void LeaveMainForm();
     void PlaceInsideMainForm();
     void ShowBoundsInsideMainForm();
     void WatchScreens();
@@ -119,6 +121,7 @@ public:
 
 private:
     friend class TForm;
+    friend LayerState* TheLayerState();
     void FormCreated(TForm* form);
     void RunMessageBox(int icon, const QString& caption, const QString& text);
 
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<QObject> shrunkPainting;
     std::unique_ptr<QtReach::ScreenScales> screenScales; // the scales forms gave screens
     std::unique_ptr<QObject> largeIcons;
+    std::unique_ptr<LayerState> layer; // the layer's caches and lists, gone before Qt's application
     TForm* mainForm = nullptr;
     String title;
     bool terminated = false;

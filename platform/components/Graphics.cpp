@@ -1,5 +1,6 @@
 #include "platform/components/Graphics.h"
 
+#include "platform/components/LayerState.h"
 #include "platform/jpeg/Jpeg.h"
 #include "platform/text/SysUtils.h"
 
@@ -8,12 +9,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QHash>
 #include <QPainter>
-
-#include <map>
-#include <string>
-#include <tuple>
 
 QColor ToQColor(TColor color) {
     return QColor::fromRgb(QRgb(0xFF000000u | (color & 0xFFFFFFu)));
@@ -23,10 +19,12 @@ QColor ToQColor(TColor color) {
 
 QString MapFontFamily(const String& windowsName) {
     // Resolved once per name: the first installed candidate wins.
-    static QHash<QString, QString> resolved;
+    LayerState* layer = TheLayerState();
     const QString name = windowsName.ToQString();
-    if (auto found = resolved.constFind(name); found != resolved.constEnd()) {
-        return *found;
+    if (layer) {
+        if (auto found = layer->fontFamilies.constFind(name); found != layer->fontFamilies.constEnd()) {
+            return *found;
+        }
     }
     QStringList candidates;
     if (name == u"Times New Roman") {
@@ -44,7 +42,9 @@ QString MapFontFamily(const String& windowsName) {
             break;
         }
     }
-    resolved.insert(name, family);
+    if (layer) {
+        layer->fontFamilies.insert(name, family);
+    }
     return family;
 }
 
@@ -63,12 +63,14 @@ QFont BaseFont(const QString& family, TFontStyles style) {
 
 // A positive height is a cell height: the largest pixel size whose ascent and descent fit in it.
 int PixelSizeForCell(const QFont& base, int cellHeight) {
-    static QHash<QString, int> cache;
+    LayerState* layer = TheLayerState();
     // The family, the weight, the slant and the height decide the metrics (QFont::key costs more).
     const QString key = base.family() + u'/' + QString::number(base.weight()) + u'/' +
                         QString::number(base.italic()) + u'/' + QString::number(cellHeight);
-    if (auto found = cache.constFind(key); found != cache.constEnd()) {
-        return *found;
+    if (layer) {
+        if (auto found = layer->cellPixelSizes.constFind(key); found != layer->cellPixelSizes.constEnd()) {
+            return *found;
+        }
     }
     int size = cellHeight;
     for (; size > 1; --size) {
@@ -79,7 +81,9 @@ int PixelSizeForCell(const QFont& base, int cellHeight) {
             break;
         }
     }
-    cache.insert(key, size);
+    if (layer) {
+        layer->cellPixelSizes.insert(key, size);
+    }
     return size;
 }
 
@@ -162,11 +166,7 @@ const QFont& TFont::ToQFont() const {
     }
     // One QFont for each setting, shared by every font that has it: a sheet has hundreds of labels
     // and edits in a few settings, and a QFont resolved apart holds a description of its own.
-    static std::map<std::tuple<std::string, int, bool, bool, bool, bool>, QFont> shared;
-    const auto key = std::make_tuple(name.Bytes(), height, style.Contains(fsBold), style.Contains(fsItalic),
-                                     style.Contains(fsUnderline), style.Contains(fsStrikeOut));
-    auto found = shared.find(key);
-    if (found == shared.end()) {
+    const auto resolve = [this] {
         QFont font = BaseFont(MapFontFamily(name), style);
         if (height < 0) {
             font.setPixelSize(-height);
@@ -175,9 +175,20 @@ const QFont& TFont::ToQFont() const {
         } else {
             font.setPixelSize(13);
         }
-        found = shared.emplace(key, font).first;
+        return font;
+    };
+    if (LayerState* layer = TheLayerState()) {
+        const auto key =
+            std::make_tuple(name.Bytes(), height, style.Contains(fsBold), style.Contains(fsItalic),
+                            style.Contains(fsUnderline), style.Contains(fsStrikeOut));
+        auto found = layer->sharedFonts.find(key);
+        if (found == layer->sharedFonts.end()) {
+            found = layer->sharedFonts.emplace(key, resolve()).first;
+        }
+        resolved = found->second;
+    } else {
+        resolved = resolve();
     }
-    resolved = found->second;
     resolvedValid = true;
     return resolved;
 }

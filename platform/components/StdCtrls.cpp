@@ -1,11 +1,11 @@
 #include "platform/components/StdCtrls.h"
 
+#include "platform/components/LayerState.h"
 #include "platform/widgets/EditWidget.h"
 #include "platform/widgets/Painting.h"
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -305,18 +305,24 @@ void TEdit::UpdateLook() {
     if (!paletteApplied || ground != appliedGround || ink != appliedInk) {
         // One palette per pair of colours, shared by every edit that shows them (a sheet has a
         // hundred answer boxes in two looks).
-        static QHash<quint64, QPalette> palettes;
-        const quint64 key = quint64(ground) << 32 | ink;
-        auto found = palettes.constFind(key);
-        if (found == palettes.constEnd()) {
+        const auto look = [this, ground, ink] {
             QPalette palette = QApplication::palette(edit);
             for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
                 palette.setColor(group, QPalette::Base, ToQColor(ground));
                 palette.setColor(group, QPalette::Text, ToQColor(ink));
             }
-            found = palettes.insert(key, palette);
+            return palette;
+        };
+        if (LayerState* layer = TheLayerState()) {
+            const quint64 key = quint64(ground) << 32 | ink;
+            auto found = layer->editPalettes.constFind(key);
+            if (found == layer->editPalettes.constEnd()) {
+                found = layer->editPalettes.insert(key, look());
+            }
+            edit->setPalette(*found);
+        } else {
+            edit->setPalette(look());
         }
-        edit->setPalette(*found);
         appliedGround = ground;
         appliedInk = ink;
         paletteApplied = true;

@@ -20,7 +20,7 @@ struct HeldMessage {
     std::string category;
     QString text;
 };
-std::vector<HeldMessage> heldMessages;
+std::vector<HeldMessage>* heldMessages = nullptr; // while Qt starts
 QtMessageHandler previousMessageHandler = nullptr;
 
 // The libraries under Qt write to standard error themselves (libwayland: "XDG_RUNTIME_DIR is
@@ -106,7 +106,9 @@ QString Shown(const char* variable) {
 
 void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtFatalMsg) {
-        heldMessages.push_back({type, context.category ? context.category : "", text});
+        if (heldMessages) {
+            heldMessages->push_back({type, context.category ? context.category : "", text});
+        }
         return;
     }
     const QString details = QString("no window system could be started (DISPLAY %1, WAYLAND_DISPLAY %2, "
@@ -122,6 +124,8 @@ void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const
 
 std::unique_ptr<QApplication> StartQt(int& argc, char** argv, const TProgramIdentity& identity) {
     program = identity;
+    std::vector<HeldMessage> held;
+    heldMessages = &held;
     previousMessageHandler = qInstallMessageHandler(HoldStartupMessage);
     HeldStandardError heldError;
     heldStandardError = &heldError;
@@ -129,6 +133,7 @@ std::unique_ptr<QApplication> StartQt(int& argc, char** argv, const TProgramIden
     heldError.Release(true);
     heldStandardError = nullptr;
     qInstallMessageHandler(previousMessageHandler);
+    heldMessages = nullptr;
     // Below 16 bits of colour Qt's raster painting fails once an edit draws its caret.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int depth = screen ? screen->depth() : 0;
@@ -137,10 +142,9 @@ std::unique_ptr<QApplication> StartQt(int& argc, char** argv, const TProgramIden
                       QString("the screen has %1 bits of colour, at least 16 are needed").arg(depth));
     }
     // A window system that started after another could not gets its say as usual.
-    for (const HeldMessage& message : heldMessages) {
+    for (const HeldMessage& message : held) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
         qt_message_output(message.type, context, message.text);
     }
-    heldMessages.clear();
     return application;
 }

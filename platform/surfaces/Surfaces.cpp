@@ -1,6 +1,7 @@
 #include "platform/surfaces/Surfaces.h"
 
-#include "platform/accessibility/Accessibility.h"
+#include "platform/components/ComponentObserver.h"
+#include "platform/components/Modality.h"
 #include "platform/widgets/Widgets.h"
 
 #include <QAbstractButton>
@@ -46,6 +47,14 @@ protected:
 
 } // namespace
 
+// The word on a message box's button is the program's own, in Cyrillic letters: Qt's Russian
+// translation leaves OK in Latin letters, and a system may be without that translation at all.
+void SayOk(QMessageBox& box) {
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok)) {
+        ok->setText(QStringLiteral("ОК"));
+    }
+}
+
 QWidget* NewModalShield(QWidget* host) {
     return new ModalShield(host);
 }
@@ -74,6 +83,7 @@ void RunMessageBoxInside(QWidget* host, int icon, const QString& caption, const 
     const QPointer<QMessageBox> box =
         new QMessageBox(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, frame);
     box->setWindowFlags(Qt::Widget);
+    SayOk(*box);
     layout->addWidget(box);
     // The box takes its size as it is shown; the frame fits it then, centred on the main form.
     frame->show();

@@ -5,6 +5,7 @@
 // window no window manager or compositor can put them below it, give them a task or let a panel
 // come over them.
 
+class QMessageBox;
 class QString;
 class QWidget;
 
@@ -15,3 +16,6 @@ QWidget* NewModalShield(QWidget* host);
 // A message box drawn inside host, which is on screen, modal until its button is pressed; icon is a
 // QMessageBox::Icon. The focus goes to the button and back where it was.
 void RunMessageBoxInside(QWidget* host, int icon, const QString& caption, const QString& text);
+
+// Puts the layer's own «ОК» on a message box's button, whatever Qt's translation says or lacks.
+void SayOk(QMessageBox& box);

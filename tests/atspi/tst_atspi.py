@@ -18,6 +18,22 @@ EQUATIONS = 3
 ACTION_TIMEOUT = 0.8  # what libatspi waits for a reply by default
 
 
+# The names these checks use, from the role itself: libatspi 2.56 calls a push button "button".
+ROLE_NAMES = {"push button": "PUSH_BUTTON", "frame": "FRAME", "dialog": "DIALOG", "application": "APPLICATION",
+              "panel": "PANEL", "text": "TEXT", "label": "LABEL", "image": "IMAGE", "icon": "ICON",
+              "filler": "FILLER"}
+
+
+def role_of(node):
+    import pyatspi
+
+    role = node.getRole()
+    for name, constant in ROLE_NAMES.items():
+        if role == getattr(pyatspi, "ROLE_" + constant):
+            return name
+    return node.getRoleName()
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -49,7 +65,7 @@ class Client:
     def record(self, event):
         try:
             source = event.source
-            role, name = source.getRoleName(), source.name
+            role, name = role_of(source), source.name
             parent = source.parent.name if source.parent else ""
         except Exception:  # the source may already be gone
             role = name = parent = "?"
@@ -97,7 +113,7 @@ class Client:
 
     def find(self, role, name, root=None):
         for node in self.nodes(root):
-            if node.getRoleName() == role and node.name == name:
+            if role_of(node) == role and node.name == name:
                 return node
         return None
 
@@ -112,7 +128,7 @@ class Client:
 
     def focused_box(self):
         for node in self.nodes():
-            if node.getRoleName() == "text" and self.has(node, self.pyatspi.STATE_FOCUSED):
+            if role_of(node) == "text" and self.has(node, self.pyatspi.STATE_FOCUSED):
                 return node
         return None
 
@@ -121,7 +137,7 @@ class Client:
         check(card is not None, "no card named Пример %d из %d" % (number, EQUATIONS))
         for index in range(card.childCount):
             child = card.getChildAtIndex(index)
-            if child.getRoleName() == "text":
+            if role_of(child) == "text":
                 return card, child
         raise Failure("card %d holds no answer box" % number)
 
@@ -146,7 +162,7 @@ class Client:
 def check_clean(client, root):
     """Nothing decorative or unnamed, and no minus that speech would drop."""
     for node in client.nodes(root):
-        role, name, description = node.getRoleName(), node.name, node.description
+        role, name, description = role_of(node), node.name, node.description
         check(role not in ("image", "icon", "filler"), "decoration is presented: %s %r" % (role, name))
         check(role != "label" or name, "a nameless label is presented")
         check("-" not in name + description, "a hyphen-minus would go unspoken: %r %r" % (name, description))
@@ -186,8 +202,8 @@ def check_geometry(client, frame, card, box):
     check(extents(frame) == (0, 0, width, height), "the window lies at %r on a %s screen" % (extents(frame), client.session.screen))
     p = client.pyatspi
     for node in client.nodes(frame):
-        if client.has(node, p.STATE_SHOWING) and node.getRoleName() != "frame":
-            check(within(extents(node), extents(frame)), "%s %r lies at %r, off the window" % (node.getRoleName(), node.name, extents(node)))
+        if client.has(node, p.STATE_SHOWING) and role_of(node) != "frame":
+            check(within(extents(node), extents(frame)), "%s %r lies at %r, off the window" % (role_of(node), node.name, extents(node)))
     check(within(extents(box), extents(card)), "the answer box lies at %r, off its card at %r" % (extents(box), extents(card)))
     settings = extents(client.find("push button", "Настройка", frame))
     check(settings[0] > width // 2 and settings[2] < width // 4, "«Настройка» lies at %r" % (settings,))
@@ -226,8 +242,8 @@ def dialog(client):
     for index in range(client.app.childCount):
         check_clean(client, client.app.getChildAtIndex(index))
     holder = settings.parent
-    check(holder.getRoleName() in ("frame", "application"), "the dialog lies in a %s" % holder.getRoleName())
-    check(holder.getRoleName() == "application" or client.has(holder, p.STATE_SENSITIVE),
+    check(role_of(holder) in ("frame", "application"), "the dialog lies in a %s" % role_of(holder))
+    check(role_of(holder) == "application" or client.has(holder, p.STATE_SENSITIVE),
           "the window that holds the dialog is insensitive")
     for name in ("Количество примеров", "Количество слагаемых", "Диапазон"):
         check(client.find("text", name, settings) is not None, "the dialog has no box %r" % name)
@@ -241,11 +257,11 @@ def dialog(client):
     behind = [
         node
         for node in client.nodes()
-        if node.getRoleName() in ("push button", "text") and not _inside(node, settings)
+        if role_of(node) in ("push button", "text") and not _inside(node, settings)
     ]
     check(len(behind) >= 7, "too few controls behind the dialog: %d" % len(behind))
     for node in behind:
-        check(not client.has(node, p.STATE_SENSITIVE), "%s %r is sensitive behind the dialog" % (node.getRoleName(), node.name))
+        check(not client.has(node, p.STATE_SENSITIVE), "%s %r is sensitive behind the dialog" % (role_of(node), node.name))
     client.press(client.find("push button", "Новая задача"))
     client.press(next(node for node in behind if node.name == "Закрыть"))
     box.queryEditableText().insertText(0, "7", 1)
@@ -271,7 +287,7 @@ def dialog(client):
           "the dialog's cross did not close it")
     check(client.pump(5, lambda: client.has(box, p.STATE_FOCUSED)), "the box did not get the focus back")
     for node in behind:
-        check(client.has(node, p.STATE_SENSITIVE) or node.getRoleName() == "text" and node != box,
+        check(client.has(node, p.STATE_SENSITIVE) or role_of(node) == "text" and node != box,
               "%r stayed insensitive after the dialog" % node.name)
 
 
@@ -318,7 +334,7 @@ def answers(client):
             for label in ("Правильных ответов: 1", "Ошибок: 2"):
                 check(label + "." in description, "the counts are not told: %r" % description)
                 check(client.find("label", label) is not None, "the status bar does not read %r" % label)
-            marks = [node.name for node in client.nodes() if node.getRoleName() == "label" and node.name.startswith("Оценка: ")]
+            marks = [node.name for node in client.nodes() if role_of(node) == "label" and node.name.startswith("Оценка: ")]
             check(len(marks) == 1 and description.endswith(" " + marks[0] + "."), "the mark is not told: %r" % description)
 
 

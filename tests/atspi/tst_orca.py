@@ -43,8 +43,9 @@ def expect_in_order(orca, patterns, since, what):
 EQUATION = r"(.*\S)\s+text\."
 
 
+# Orca 48 speaks the card it enters without the pause after it that Orca 43 ends with a full stop.
 def card(number):
-    return r"Пример %d из %d panel\." % (number, EQUATIONS)
+    return r"Пример %d из %d panel\.?" % (number, EQUATIONS)
 
 
 def answers(session, orca):
@@ -71,9 +72,10 @@ def answers(session, orca):
                 orca, [card(number + 1), EQUATION, re.escape(verdict + ".")], since, "card %d" % (number + 1)
             )
         else:
+            # Said as the notification that appears on Qt 6.4, as an announcement on Qt 6.8.
             expect(
                 orca,
-                r"notification %s\. Правильных ответов: 1\. Ошибок: 2\. Оценка: [2-5]\." % re.escape(verdict),
+                r"(?:notification )?%s\. Правильных ответов: 1\. Ошибок: 2\. Оценка: [2-5]\." % re.escape(verdict),
                 since,
                 "the last verdict, the counts and the mark",
             )

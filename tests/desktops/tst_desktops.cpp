@@ -934,7 +934,8 @@ void DesktopTest::namedAsTheMenuEntry() {
         QFile log(home.filePath("trainer.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString requests = QString::fromUtf8(log.readAll());
-        const QRegularExpression setAppId("xdg_toplevel@\\d+\\.set_app_id\\(\"([^\"]*)\"\\)");
+        // libwayland 1.23 names an object "xdg_toplevel#N", earlier ones "xdg_toplevel@N".
+        const QRegularExpression setAppId("xdg_toplevel[@#]\\d+\\.set_app_id\\(\"([^\"]*)\"\\)");
         QStringList sent;
         for (auto match = setAppId.globalMatch(requests); match.hasNext();) {
             sent << match.next().captured(1);

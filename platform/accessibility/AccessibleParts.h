@@ -1,0 +1,136 @@
+#pragma once
+
+// What the accessibility files share among themselves; nothing outside platform/accessibility/
+// includes this.
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class ControlWidget;
+class EditWidget;
+class QScrollBar;
+class TControl;
+class TGraphicControl;
+class TLabel;
+class TWinControl;
+struct ModalLayer;
+
+namespace a11y {
+
+// What accessibility keeps while an application runs: it goes with Qt's application, as the
+// interfaces Qt registered for these ids do.
+struct AccessibilityState {
+    // The interface each graphic control was given, once assistive technology asked for it.
+    QHash<TGraphicControl*, QAccessible::Id> registered;
+    // The notice that speaks the last verdict, while one is up.
+    QAccessible::Id announcement = 0;
+};
+AccessibilityState& State();
+
+inline QHash<TGraphicControl*, QAccessible::Id>& Registered() {
+    return State().registered;
+}
+
+// What is presented, and where (Presented.cpp).
+bool IsPresented(const TControl* control);
+bool IsSingleText(const TWinControl* control);
+std::vector<TGraphicControl*> PresentedGraphics(const TWinControl* parent);
+TWinControl* LabelledControl(const TLabel* label);
+QRect ToScreenPixels(const QRect& rect, const QWidget* widget);
+QPoint FromScreenPixels(const QPoint& point, const QWidget* widget);
+bool Unplaced(const QObject* object);
+
+// Graphic controls (GraphicAccessible.cpp).
+QAccessibleInterface* InterfaceOf(TGraphicControl* control);
+void ForgetGraphic(TGraphicControl* control);
+
+// Announcements (Announcement.cpp).
+// Qt 6.4 tells a screen reader that a name or description changed, but not what it now says, and it
+// has no announcement event: a changed description of the focused box would go unspoken. A screen
+// reader does speak a notification that appears, so the new description also appears as one, a child
+// of the window, until the focus moves on. Qt 6.8 announces it instead.
+class AnnouncementAccessible : public QAccessibleInterface {
+public:
+    AnnouncementAccessible(QWidget* window, QString text, QRect rect)
+        : host(window)
+        , message(std::move(text))
+        , area(rect) {}
+
+    QWidget* Host() const { return host; }
+
+    bool isValid() const override { return !host.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return host ? host->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return host ? QAccessible::queryAccessibleInterface(host) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? message : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return area; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    QPointer<QWidget> host;
+    QString message;
+    QRect area;
+};
+
+AnnouncementAccessible* Announcement();
+void SendEvent(QAccessibleInterface* iface, QAccessible::Event type);
+void ClearAnnouncement();
+void Announce(QWidget* focused, const QString& text);
+
+// A widget that presents only some of its children, in the screen's pixels. Qt asks for the children
+// three ways; all three are answered from the one list Children() gives.
+class ListedChildrenAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    QRect rect() const override { return ToScreenPixels(QAccessibleWidget::rect(), widget()); }
+
+    int childCount() const override { return static_cast<int>(Children().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const auto children = Children();
+        return index >= 0 && index < static_cast<int>(children.size())
+                   ? children[static_cast<std::size_t>(index)]
+                   : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto children = Children();
+        const auto found = std::find(children.begin(), children.end(), child);
+        return found == children.end() ? -1 : static_cast<int>(found - children.begin());
+    }
+
+protected:
+    virtual std::vector<QAccessibleInterface*> Children() const = 0;
+};
+
+// The interfaces Qt's factory hands out (WidgetAccessible.cpp, ModalBoxAccessible.cpp,
+// EditAccessible.cpp).
+QAccessibleInterface* NewControlWidgetAccessible(ControlWidget* widget);
+QAccessibleInterface* NewScrollBarAccessible(QScrollBar* bar);
+QAccessibleInterface* NewModalBoxAccessible(QWidget* frame);
+QAccessibleInterface* NewBoxPartAccessible(QWidget* widget);
+bool InsideModalBox(const QObject* object);
+QAccessibleInterface* NewEditAccessible(EditWidget* edit);
+
+// Modal surfaces (ModalBoxAccessible.cpp).
+void NotifyModalLayerChanged(const ModalLayer& layer, QWidget* surface);
+
+} // namespace a11y

@@ -1,0 +1,190 @@
+#include "platform/accessibility/Accessibility.h"
+#include "platform/accessibility/AccessibleParts.h"
+
+#include "platform/components/ComponentObserver.h"
+#include "platform/components/Forms.h"
+#include "platform/components/Modality.h"
+#include "platform/components/StdCtrls.h"
+#include "platform/widgets/EditWidget.h"
+#include "platform/widgets/Widgets.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+
+namespace a11y {
+
+namespace {
+
+// ---- message boxes ----
+
+// A message box drawn inside a form: Qt's frame around a caption and a message box. The frame is the
+// alert, named by the caption; the caption's own label would only say the name again. Qt's own
+// interfaces for the widgets inside would give their rectangles in Qt's scaled pixels, so every one
+// of them has one of these, its rectangle in the screen's pixels.
+class BoxWidgetAccessible : public ListedChildrenAccessible {
+public:
+    BoxWidgetAccessible(QWidget* widget, QAccessible::Role role)
+        : ListedChildrenAccessible(widget, role) {}
+
+private:
+    // Neither the caption's label nor the icon: a picture is decoration.
+    static bool Presented(const QObject* object) {
+        const auto* label = qobject_cast<const QLabel*>(object);
+        return object && !HiddenFromAccessibility(object) && !(label && label->text().isEmpty());
+    }
+
+    std::vector<QAccessibleInterface*> Children() const override {
+        std::vector<QAccessibleInterface*> children;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+            QAccessibleInterface* child = QAccessibleWidget::child(i);
+            if (child && child->isValid() && Presented(child->object())) {
+                children.push_back(child);
+            }
+        }
+        return children;
+    }
+};
+
+class ModalBoxAccessible : public BoxWidgetAccessible {
+public:
+    explicit ModalBoxAccessible(QWidget* frame)
+        : BoxWidgetAccessible(frame, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            return ModalBoxCaption(widget());
+        }
+        if (kind == QAccessible::Description) {
+            return ModalBoxText(widget());
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = true;
+        return state;
+    }
+};
+
+// A widget inside the box: its text, or its button with a press that comes back through the event
+// loop; Qt's message box itself and the row of buttons are only panes.
+class BoxPartAccessible : public BoxWidgetAccessible {
+public:
+    explicit BoxPartAccessible(QWidget* widget)
+        : BoxWidgetAccessible(widget, RoleOf(widget)) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            if (const auto* button = qobject_cast<const QAbstractButton*>(widget())) {
+                return WithoutMnemonic(button->text());
+            }
+            if (const auto* label = qobject_cast<const QLabel*>(widget())) {
+                return label->text();
+            }
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    // Qt counts a widget whose focus proxy has the focus as focused; the row of buttons hands the
+    // focus to «ОК», and only that is focused.
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (role() == QAccessible::Pane) {
+            state.focused = false;
+            state.focusable = false;
+        }
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (qobject_cast<const QAbstractButton*>(widget())) {
+            names.prepend(pressAction());
+        }
+        return names;
+    }
+    void doAction(const QString& name) override {
+        auto* button = qobject_cast<QAbstractButton*>(widget());
+        if (button && name == pressAction()) {
+            if (button->isEnabled()) {
+                button->animateClick(); // clicks once the call has returned
+            }
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    static QAccessible::Role RoleOf(const QWidget* widget) {
+        if (qobject_cast<const QAbstractButton*>(widget)) {
+            return QAccessible::Button;
+        }
+        if (qobject_cast<const QLabel*>(widget)) {
+            return QAccessible::StaticText;
+        }
+        return QAccessible::Pane;
+    }
+
+    static QString WithoutMnemonic(QString text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'&') {
+                text.remove(i, 1); // "&&" keeps one
+            }
+        }
+        return text;
+    }
+};
+
+} // namespace
+
+QAccessibleInterface* NewModalBoxAccessible(QWidget* frame) {
+    return new ModalBoxAccessible(frame);
+}
+
+QAccessibleInterface* NewBoxPartAccessible(QWidget* widget) {
+    return new BoxPartAccessible(widget);
+}
+
+bool InsideModalBox(const QObject* object) {
+    for (const QObject* holder = object ? object->parent() : nullptr; holder; holder = holder->parent()) {
+        if (IsModalBox(holder)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The modal surface's own state changed, and every control outside it changed its sensitivity.
+void NotifyModalLayerChanged(const ModalLayer& layer, QWidget* surface) {
+    if (!QAccessible::isActive() || !surface) {
+        return;
+    }
+    QAccessible::State modal;
+    modal.modal = true;
+    QAccessibleStateChangeEvent modalChanged(surface, modal);
+    QAccessible::updateAccessibility(&modalChanged);
+    QAccessible::State sensitivity;
+    sensitivity.disabled = true;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const TControl* control = nullptr;
+        if (auto* controlWidget = dynamic_cast<ControlWidget*>(widget)) {
+            control = controlWidget->Control();
+        } else if (auto* edit = dynamic_cast<EditWidget*>(widget)) {
+            control = edit->Owner();
+        }
+        if (control && OutsideModalLayer(layer, control)) {
+            QAccessibleStateChangeEvent event(widget, sensitivity);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    for (auto it = Registered().cbegin(); it != Registered().cend(); ++it) {
+        if (OutsideModalLayer(layer, it.key())) {
+            QAccessibleStateChangeEvent event(QAccessible::accessibleInterface(it.value()), sensitivity);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+} // namespace a11y

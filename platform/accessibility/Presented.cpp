@@ -1,0 +1,108 @@
+#include "platform/accessibility/AccessibleParts.h"
+
+#include "platform/components/Buttons.h"
+#include "platform/components/ExtCtrls.h"
+#include "platform/components/Forms.h"
+#include "platform/components/StdCtrls.h"
+#include "platform/qtprivate/QtPrivate.h"
+#include "platform/widgets/EditWidget.h"
+#include "platform/widgets/Widgets.h"
+
+#include <QWindow>
+
+namespace a11y {
+
+// ---- what is presented ----
+
+bool IsPresented(const TControl* control);
+
+bool HasPresentedChildren(const TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        if (IsPresented(parent->Controls(i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasWindowedChildren(const TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        if (parent->Controls(i)->IsWindowed()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Pictures, shapes and empty labels are decoration; a nameless panel with nothing presented inside is
+// too (a rule, a bar). Windowed controls keep Qt's way with hidden widgets: present, not showing.
+bool IsSingleText(const TWinControl* control);
+
+bool IsPresented(const TControl* control) {
+    if (!control->IsWindowed()) {
+        return control->Visible() && !(control->Parent() && IsSingleText(control->Parent())) &&
+               (dynamic_cast<const TSpeedButton*>(control) || !control->AccessibleName().IsEmpty());
+    }
+    const auto* windowed = static_cast<const TWinControl*>(control);
+    if (dynamic_cast<const TPanel*>(windowed) && windowed->AccessibleName().IsEmpty()) {
+        return HasPresentedChildren(windowed);
+    }
+    return true;
+}
+
+// A named panel without windowed children (a badge) reads as one text: its name says what its
+// pictures and labels show.
+bool IsSingleText(const TWinControl* control) {
+    return dynamic_cast<const TPanel*>(control) && !control->AccessibleName().IsEmpty() &&
+           !HasWindowedChildren(control);
+}
+
+std::vector<TGraphicControl*> PresentedGraphics(const TWinControl* parent) {
+    std::vector<TGraphicControl*> graphics;
+    for (int i = 0; parent && i < parent->ControlCount(); ++i) {
+        auto* graphic = dynamic_cast<TGraphicControl*>(parent->Controls(i));
+        if (graphic && IsPresented(graphic)) {
+            graphics.push_back(graphic);
+        }
+    }
+    return graphics;
+}
+
+// The label's focus control while it is still one of the label's siblings.
+TWinControl* LabelledControl(const TLabel* label) {
+    TWinControl* target = label->FocusControl();
+    const TWinControl* parent = label->Parent();
+    for (int i = 0; target && parent && i < parent->ControlCount(); ++i) {
+        if (parent->Controls(i) == target) {
+            return target;
+        }
+    }
+    return nullptr;
+}
+
+// Qt 6.4 hands assistive technology its logical geometry as it stands; a screen reader clicks, and a
+// magnifier follows the focus, in the screen's own pixels. They differ wherever Qt scales the screen
+// (a screen smaller than the design, a HiDPI one), so every rectangle and point is mapped here.
+QRect ToScreenPixels(const QRect& rect, const QWidget* widget) {
+    const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
+    return QtReach::ToNativePixels(rect, window);
+}
+
+QPoint FromScreenPixels(const QPoint& point, const QWidget* widget) {
+    const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
+    return QtReach::FromNativeGlobalPosition(point, window);
+}
+
+// A control given no parent yet waits, hidden, inside its owner's widget: it is in no one's tree. A
+// form placed inside the main form has no parent either, and is.
+bool Unplaced(const QObject* object) {
+    const TControl* control = nullptr;
+    if (const auto* controlWidget = dynamic_cast<const ControlWidget*>(object)) {
+        control = controlWidget->Control();
+    } else if (const auto* edit = dynamic_cast<const EditWidget*>(object)) {
+        control = edit->Owner();
+    }
+    return control && !control->Parent() && !dynamic_cast<const TForm*>(control);
+}
+
+} // namespace a11y

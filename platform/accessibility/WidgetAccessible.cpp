@@ -1,0 +1,186 @@
+#include "platform/accessibility/Accessibility.h"
+#include "platform/accessibility/AccessibleParts.h"
+
+#include "platform/components/ComponentObserver.h"
+#include "platform/components/ExtCtrls.h"
+#include "platform/components/Forms.h"
+#include "platform/components/Modality.h"
+#include "platform/widgets/Widgets.h"
+
+#include <QScrollBar>
+
+namespace a11y {
+
+namespace {
+
+// A windowed control with its presented widget children first, then its presented graphic children.
+class ControlWidgetAccessible : public ListedChildrenAccessible {
+public:
+    explicit ControlWidgetAccessible(ControlWidget* widget)
+        : ListedChildrenAccessible(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Pane) {}
+
+    TWinControl* Control() const { return static_cast<ControlWidget*>(widget())->Control(); }
+
+    QString text(QAccessible::Text kind) const override {
+        const TWinControl* control = Control();
+        if (control && kind == QAccessible::Name) {
+            return SpokenText(control->AccessibleName());
+        }
+        if (control && kind == QAccessible::Description) {
+            return SpokenText(control->AccessibleDescription());
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::Role role() const override {
+        const TWinControl* control = Control();
+        if (const auto* form = dynamic_cast<const TForm*>(control)) {
+            return form->Modal() ? QAccessible::Dialog : QAccessible::Window;
+        }
+        if (control && dynamic_cast<const TPanel*>(control) && !control->AccessibleName().IsEmpty()) {
+            return IsSingleText(control) ? QAccessible::StaticText : QAccessible::Grouping;
+        }
+        return QAccessibleWidget::role();
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const TWinControl* control = Control();
+        if (const auto* form = dynamic_cast<const TForm*>(control); form && form->Modal()) {
+            state.modal = true;
+        }
+        if (control && BehindModalForm(control)) {
+            state.disabled = true;
+        }
+        return state;
+    }
+
+    void doAction(const QString& name) override {
+        if (Control() && BehindModalForm(Control())) {
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const TWinControl* control = Control();
+        if (control && IsSingleText(control)) {
+            return nullptr;
+        }
+        // Windowed children lie above every graphic one. Qt's own lookup would walk all children,
+        // graphic ones included, bottom first; ask the widget what lies on top, as a click does.
+        const QPoint local = widget()->mapFromGlobal(FromScreenPixels(QPoint(x, y), widget()));
+        if (QWidget* hit = widget()->childAt(local)) {
+            while (hit->parentWidget() != widget()) {
+                hit = hit->parentWidget();
+            }
+            auto* hitControl = dynamic_cast<ControlWidget*>(hit);
+            if (hitControl && hitControl->Control() && !IsPresented(hitControl->Control())) {
+                return nullptr;
+            }
+            return QAccessible::queryAccessibleInterface(hit);
+        }
+        if (control) {
+            if (TGraphicControl* graphic = control->GraphicControlAt(local - control->ClientOrigin());
+                graphic && IsPresented(graphic)) {
+                return InterfaceOf(graphic);
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<QAccessibleInterface*> Children() const override {
+        std::vector<QAccessibleInterface*> children;
+        const TWinControl* control = Control();
+        if (control && IsSingleText(control)) {
+            return children;
+        }
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+            QAccessibleInterface* child = QAccessibleWidget::child(i);
+            if (!child || !child->isValid()) {
+                continue;
+            }
+            auto* childWidget = dynamic_cast<ControlWidget*>(child->object());
+            if (childWidget && childWidget->Control() && !IsPresented(childWidget->Control())) {
+                continue;
+            }
+            if (Unplaced(child->object())) {
+                continue;
+            }
+            if (HiddenFromAccessibility(child->object())) {
+                continue;
+            }
+            children.push_back(child);
+        }
+        for (TGraphicControl* graphic : PresentedGraphics(control)) {
+            children.push_back(InterfaceOf(graphic));
+        }
+        if (AnnouncementAccessible* announcement = Announcement();
+            announcement && announcement->Host() == widget()) {
+            children.push_back(announcement);
+        }
+        return children;
+    }
+};
+
+// ---- the scroll box's bar ----
+
+// Qt's own bar, presented as Qt does (a value between its limits), its rectangle in the screen's
+// pixels as every other one; behind a modal surface it is out of reach as its box is.
+class ScrollBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ScrollBarAccessible(QScrollBar* bar)
+        : QAccessibleWidget(bar, QAccessible::ScrollBar) {}
+
+    QScrollBar* Bar() const { return static_cast<QScrollBar*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Value ? QString::number(Bar()->value()) : QAccessibleWidget::text(kind);
+    }
+
+    QRect rect() const override { return ToScreenPixels(QAccessibleWidget::rect(), widget()); }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (OutOfReach()) {
+            state.disabled = true;
+        }
+        return state;
+    }
+
+    QVariant currentValue() const override { return Bar()->value(); }
+    void setCurrentValue(const QVariant& value) override {
+        if (Bar()->isEnabled() && !OutOfReach()) {
+            Bar()->setValue(value.toInt());
+        }
+    }
+    QVariant maximumValue() const override { return Bar()->maximum(); }
+    QVariant minimumValue() const override { return Bar()->minimum(); }
+    QVariant minimumStepSize() const override { return Bar()->singleStep(); }
+
+private:
+    bool OutOfReach() const {
+        const auto* holder = dynamic_cast<const ControlWidget*>(widget()->parentWidget());
+        return !holder || !holder->Control() || BehindModalForm(holder->Control());
+    }
+};
+
+} // namespace
+
+QAccessibleInterface* NewControlWidgetAccessible(ControlWidget* widget) {
+    return new ControlWidgetAccessible(widget);
+}
+
+QAccessibleInterface* NewScrollBarAccessible(QScrollBar* bar) {
+    return new ScrollBarAccessible(bar);
+}
+
+} // namespace a11y
