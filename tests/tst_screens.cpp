@@ -2,6 +2,8 @@
 // screen. The offscreen platform changes its screens at run time through its configuration.
 #include "tests/TrainerRun.h"
 
+#include "platform/qtprivate/QtPrivate.h"
+
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -10,6 +12,7 @@
 
 #include <cmath>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
 
 namespace {
 
@@ -145,6 +148,9 @@ void ScreensTest::smallScreenShowsTheDesignScaled() {
     QFETCH(double, ratio);
     QFETCH(bool, scaled);
     const QJsonObject small = Screen("desk", QRect(QPoint(0, 0), size), ratio);
+    if (scaled && !QtReach::CanScaleScreens()) {
+        QSKIP("built on the public paths: a window fits the screen Qt gives it, unscaled");
+    }
 
     auto verify = [&] {
         QWidget* window = frmMain->Widget();
@@ -180,6 +186,15 @@ void ScreensTest::smallScreenShowsTheDesignScaled() {
     TrainerRun program;
     QVERIFY(program.Show());
     QTRY_VERIFY(frmMain->Widget()->isVisible());
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // Qt 6.6 and later take a window's ratio from its platform window, which the offscreen platform
+    // leaves at 1 whatever its screen says (Qt 6.4's widgets took the screen's).
+    const QPlatformWindow* platformWindow = frmMain->Widget()->windowHandle()->handle();
+    if (!qFuzzyCompare(ratio, 1.0) && platformWindow &&
+        !qFuzzyCompare(platformWindow->devicePixelRatio(), ratio)) {
+        QSKIP("the offscreen platform gives its windows no device pixel ratio of their own");
+    }
+#endif
     verify();
     if (QTest::currentTestFailed()) {
         return;
@@ -204,6 +219,9 @@ void ScreensTest::smallScreenShowsTheDesignScaled() {
 
 // 800 x 600 has fewer device pixels than the design: every part is painted where the scale puts it.
 void ScreensTest::fewerDevicePixelsThanDesignedPaintScaled() {
+    if (!QtReach::CanScaleScreens()) {
+        QSKIP("built on the public paths: no screen is scaled below its device pixels");
+    }
     SetScreens({Screen("desk", QRect(0, 0, 800, 600))});
     TrainerRun program;
     QVERIFY(program.Show());

@@ -4,6 +4,7 @@
 #include "platform/components/ComponentObserver.h"
 #include "platform/components/Controls.h"
 #include "platform/components/Modality.h"
+#include "platform/qtprivate/QtPrivate.h"
 #include "platform/text/String.h"
 #include "platform/widgets/EditWidget.h"
 #include "platform/widgets/Widgets.h"
@@ -70,10 +71,7 @@ void ForwardUnlessHeldBack(QAccessibleEvent* event) {
     if (event->type() == QAccessible::Focus) {
         ClearAnnouncement(); // it told of the box that had the focus
     }
-    // Qt hands an event to the screen reader only when no handler is installed.
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(ForwardUnlessHeldBack);
+    QtReach::ForwardAccessibleUpdate(event, ForwardUnlessHeldBack);
 }
 
 void TellControlChanged(TControl* control, AccessibleChange change) {
@@ -148,7 +146,7 @@ void InstallAccessibility() {
     static bool installedInQt = false;
     if (!installedInQt) {
         QAccessible::installFactory(Factory);
-        QAccessible::installUpdateHandler(ForwardUnlessHeldBack);
+        QtReach::InstallAccessibleUpdateHandler(ForwardUnlessHeldBack);
         installedInQt = true;
     }
     if (!RunningObserver() && QCoreApplication::instance()) {

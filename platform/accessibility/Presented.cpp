@@ -4,11 +4,11 @@
 #include "platform/components/ExtCtrls.h"
 #include "platform/components/Forms.h"
 #include "platform/components/StdCtrls.h"
+#include "platform/qtprivate/QtPrivate.h"
 #include "platform/widgets/EditWidget.h"
 #include "platform/widgets/Widgets.h"
 
 #include <QWindow>
-#include <private/qhighdpiscaling_p.h>
 
 namespace a11y {
 
@@ -85,12 +85,12 @@ TWinControl* LabelledControl(const TLabel* label) {
 // (a screen smaller than the design, a HiDPI one), so every rectangle and point is mapped here.
 QRect ToScreenPixels(const QRect& rect, const QWidget* widget) {
     const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
-    return window ? QHighDpi::toNativePixels(rect, window) : rect;
+    return QtReach::ToNativePixels(rect, window);
 }
 
 QPoint FromScreenPixels(const QPoint& point, const QWidget* widget) {
     const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
-    return window ? QHighDpi::fromNativeGlobalPosition(point, window) : point;
+    return QtReach::FromNativeGlobalPosition(point, window);
 }
 
 // A control given no parent yet waits, hidden, inside its owner's widget: it is in no one's tree. A

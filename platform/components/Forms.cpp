@@ -6,6 +6,7 @@
 #include "platform/components/ComponentObserver.h"
 #include "platform/components/LayerState.h"
 #include "platform/components/Modality.h"
+#include "platform/qtprivate/QtPrivate.h"
 #include "platform/startup/Startup.h"
 #include "platform/surfaces/Surfaces.h"
 #include "platform/widgets/Widgets.h"
@@ -25,9 +26,6 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
-
-#include <private/qhighdpiscaling_p.h>
-#include <qpa/qplatformscreen.h>
 
 #include <cstdlib>
 #include <initializer_list>
@@ -310,46 +308,27 @@ void TForm::FollowScreen(QScreen* screen) {
     }
 }
 
-namespace {
-
-// Qt's scale of each screen, by name, before a form changed it: what the screen goes back to once it
-// is large enough again.
-std::map<QString, qreal>& NaturalScales() {
-    static std::map<QString, qreal> scales;
-    return scales;
-}
-
-// Sets the screen's whole scale, the factor between its logical and its device pixels. Qt multiplies
-// the factor given for a screen with the process-wide one, which it reads from QT_SCALE_FACTOR as
-// this does; the screen's factor replaces the one Qt derives from the desktop's DPI (Xft.dpi). It is
-// set in one step: an interim factor makes Qt lay the window out at that scale first, and on X11 the
-// window is then left drawn partly at each scale.
-void SetScreenScale(QScreen* screen, qreal scale) {
-    bool valid = false;
-    const qreal processWide = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&valid);
-    QHighDpiScaling::setScreenFactor(screen, valid && processWide > 0 ? scale / processWide : scale);
-}
-
-} // namespace
-
 // Qt then does the rest: the screen's logical size becomes the designed size (or more, in one
 // direction), painting goes to device pixels at that scale, so text and lines stay crisp, and
 // mouse positions, the cursor and accessible extents are mapped with the same factor. A scale below
 // one device pixel per logical pixel needs ShrunkPainting as well.
 void TForm::FitScreenToDesign(QScreen* screen) {
-    if (!screen || !screen->handle() || smallestWidth <= 0 || smallestHeight <= 0 || designedWidth <= 0 ||
-        designedHeight <= 0) {
+    if (!screen || !Application || !QtReach::CanScaleScreens() || smallestWidth <= 0 || smallestHeight <= 0 ||
+        designedWidth <= 0 || designedHeight <= 0) {
         return;
     }
-    const qreal natural =
-        NaturalScales().try_emplace(screen->name(), QHighDpiScaling::factor(screen)).first->second;
-    const QSizeF size = QSizeF(screen->handle()->geometry().size()) / natural;
+    QtReach::ScreenScales& scales = *Application->screenScales;
+    const qreal natural = scales.Natural(screen);
+    const QSizeF size = QSizeF(QtReach::PlatformScreenSize(screen)) / natural;
+    if (size.isEmpty()) {
+        return;
+    }
     qreal scale = natural;
     if (size.width() < smallestWidth || size.height() < smallestHeight) {
         scale *= std::min(size.width() / designedWidth, size.height() / designedHeight);
     }
-    if (!qFuzzyCompare(QHighDpiScaling::factor(screen), scale)) {
-        SetScreenScale(screen, scale);
+    if (!qFuzzyCompare(scales.Current(screen), scale)) {
+        scales.Set(screen, scale);
     }
 }
 
@@ -499,16 +478,10 @@ public:
         if (!ScaleToDevice(painter)) {
             return false;
         }
-        // Qt marks the widget as being painted and would refuse to paint it again inside.
-        const bool inPaint = widget->testAttribute(Qt::WA_WState_InPaintEvent);
-        widget->setAttribute(Qt::WA_WState_InPaintEvent, false);
         replaying = true;
-        // All of it: the region Qt asks for is rounded out to device pixels below, and the window's
-        // own clip keeps the painting to that.
-        widget->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+        const bool repainted = QtReach::RepaintThrough(widget, painter);
         replaying = false;
-        widget->setAttribute(Qt::WA_WState_InPaintEvent, inPaint);
-        return true;
+        return repainted;
     }
 
 private:
@@ -583,6 +556,7 @@ TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identi
     QApplication::setWindowIcon(ProgramIcon(identity.appId, {"48x48"}));
     largeIcons = std::make_unique<LargeIconsOnceShown>(identity.appId);
     qApp->installEventFilter(largeIcons.get());
+    screenScales = std::make_unique<QtReach::ScreenScales>();
     shrunkPainting = std::make_unique<ShrunkPainting>();
     qApp->installEventFilter(shrunkPainting.get());
     // Qt's own texts (the edit menu) in Russian like the program's, before any widget takes one, from
@@ -598,7 +572,8 @@ TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identi
 }
 
 TApplication::~TApplication() {
-    DestroyComponents(); // the forms, while Qt still runs
+    DestroyComponents();  // the forms, while Qt still runs
+    screenScales.reset(); // the screens get their own scales back
     if (Application == this) {
         Application = nullptr;
     }

@@ -15,6 +15,9 @@ class QString;
 class QTranslator;
 class QObject;
 struct LayerState;
+namespace QtReach {
+class ScreenScales;
+}
 
 // A top-level window. Without a border it is a frameless window; maximised, it is full screen on its
 // screen and follows that screen. A form shown modally, or placed over the main form, is drawn
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<QApplication> qtApplication;
     std::unique_ptr<QTranslator> qtTexts;
     std::unique_ptr<QObject> shrunkPainting;
+    std::unique_ptr<QtReach::ScreenScales> screenScales; // the scales forms gave screens
     std::unique_ptr<QObject> largeIcons;
     std::unique_ptr<LayerState> layer; // the layer's caches and lists, gone before Qt's application
     TForm* mainForm = nullptr;

@@ -1,12 +1,11 @@
 #include "platform/components/ScrollBox.h"
 
+#include "platform/qtprivate/QtPrivate.h"
 #include "platform/widgets/Widgets.h"
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
-
-#include <private/qwidget_p.h>
 
 namespace {
 
@@ -154,21 +153,13 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
 }
 
 // Moves the child widgets in one go and has Qt blit the pixels that stay in view; the bounds the
-// caller sets next then agree with where the widgets already are. Qt blits a scroll only where no
-// sibling above overlaps the whole box and repaints all of it otherwise, so a bar laid over the
-// box's edge would cost a full repaint of the box on every scroll. Where the siblings leave one
-// rectangle of the box uncovered, only that is scrolled: what lies under them is not seen.
+// caller sets next then agree with where the widgets already are. A bar laid over the box's edge
+// would make Qt repaint the whole box on every scroll, so only the part nothing covers is blitted
+// where Qt's private API allows.
 void TScrollBox::ScrollWidget(int dx, int dy) {
-    QWidget* widget = Widget();
-    QWidgetPrivate* scrolled = QWidgetPrivate::get(widget);
-    const QRegion uncovered =
-        QRegion(widget->rect()) - scrolled->overlappedRegion(widget->geometry()).translated(-widget->pos());
-    if (!widget->isVisible() || uncovered.rectCount() != 1 || uncovered.boundingRect() == widget->rect()) {
-        widget->scroll(dx, dy);
-        return;
+    if (!QtReach::ScrollUncoveredPart(Widget(), dx, dy)) {
+        Widget()->scroll(dx, dy);
     }
-    scrolled->scrollChildren(dx, dy);
-    widget->scroll(dx, dy, uncovered.boundingRect());
 }
 
 void TScrollBox::PlaceScrollBar() {

@@ -1,0 +1,244 @@
+#include "platform/qtprivate/QtPrivate.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#if TRAINER_QT_PRIVATE
+#include <private/qhighdpiscaling_p.h>
+#include <private/qwidget_p.h>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
+#include <qpa/qwindowsysteminterface.h>
+#endif
+
+namespace QtReach {
+
+bool PrivatePaths() {
+    return TRAINER_QT_PRIVATE != 0;
+}
+
+bool CanScaleScreens() {
+    return PrivatePaths();
+}
+
+#if TRAINER_QT_PRIVATE
+
+QSize PlatformScreenSize(QScreen* screen) {
+    return screen && screen->handle() ? screen->handle()->geometry().size() : QSize();
+}
+
+namespace {
+
+qreal DesktopDpi(QScreen* screen) {
+    return screen->handle() ? screen->handle()->logicalDpi().first : 0;
+}
+
+// The factor Qt derives from the desktop's DPI for the screen (Xft.dpi on X11), rounded as the
+// application asks.
+qreal DpiFactor(QScreen* screen, qreal dpi) {
+    const qreal base = screen->handle() ? screen->handle()->logicalBaseDpi().first : 0;
+    return base > 0 && dpi > 0 ? QHighDpiScaling::roundScaleFactor(dpi / base) : 1;
+}
+
+// Sets the screen's whole scale. Qt multiplies the factor given for a screen with the process-wide
+// one, which it reads from QT_SCALE_FACTOR as this does; the screen's factor replaces the one Qt
+// derives from the desktop's DPI. It is set in one step: an interim factor makes Qt lay the window
+// out at that scale first, and on X11 the window is then left drawn partly at each scale.
+void SetFactor(QScreen* screen, qreal scale) {
+    bool valid = false;
+    const qreal processWide = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&valid);
+    QHighDpiScaling::setScreenFactor(screen, valid && processWide > 0 ? scale / processWide : scale);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // Since Qt 6.6 a window keeps its device pixel ratio and polls it again only when the platform
+    // says it changed; a new screen factor is no such word, so a window would go on painting at the
+    // old ratio over a screen whose logical size is already the new one.
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (QWindow* window : windows) {
+        if (window->screen() == screen && window->handle()) {
+            QWindowSystemInterface::handleWindowDevicePixelRatioChanged<
+                QWindowSystemInterface::SynchronousDelivery>(window);
+            // Its logical geometry is kept too, where Qt 6.4 derived it from the platform's each time:
+            // the window would stay at the old logical size over the same device pixels.
+            QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+                window, window->handle()->geometry());
+        }
+    }
+#endif
+}
+
+} // namespace
+
+ScreenScales::~ScreenScales() {
+    if (!QGuiApplication::instance()) {
+        return;
+    }
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const auto& [name, was] : given) {
+        for (QScreen* screen : screens) {
+            if (screen->name() == name && !qFuzzyCompare(QHighDpiScaling::factor(screen), was.natural)) {
+                SetFactor(screen, was.natural);
+            }
+        }
+    }
+}
+
+qreal ScreenScales::Current(QScreen* screen) const {
+    return QHighDpiScaling::factor(screen);
+}
+
+qreal ScreenScales::Natural(QScreen* screen) {
+    const qreal now = QHighDpiScaling::factor(screen);
+    const auto found = given.find(screen->name());
+    if (found == given.end()) {
+        return now;
+    }
+    Given& was = found->second;
+    if (!qFuzzyCompare(now, was.scale)) {
+        // Not the factor given here: Qt's own again (Qt 6.4 keeps a factor with the screen object,
+        // and a screen plugged in anew is a new one).
+        given.erase(found);
+        return now;
+    }
+    // The factor given here hides Qt's own, so a desktop scale changed since (a new Xft.dpi) is
+    // followed here.
+    const qreal dpi = DesktopDpi(screen);
+    if (dpi > 0 && !qFuzzyCompare(dpi, was.desktopDpi)) {
+        was.natural *= DpiFactor(screen, dpi) / DpiFactor(screen, was.desktopDpi);
+        was.desktopDpi = dpi;
+    }
+    return was.natural;
+}
+
+void ScreenScales::Set(QScreen* screen, qreal scale) {
+    const qreal natural = Natural(screen);
+    auto [at, added] = given.try_emplace(screen->name());
+    if (added) {
+        at->second.natural = natural;
+        at->second.desktopDpi = DesktopDpi(screen);
+    }
+    // Recorded first: the windows on the screen follow the new factor at once, and ask for it.
+    at->second.scale = scale;
+    SetFactor(screen, scale);
+}
+
+QRect ToNativePixels(const QRect& rect, const QWindow* window) {
+    return window ? QHighDpi::toNativePixels(rect, window) : rect;
+}
+
+QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window) {
+    return window ? QHighDpi::fromNativeGlobalPosition(point, window) : point;
+}
+
+// Qt blits a scroll only where no sibling above overlaps the whole widget and repaints all of it
+// otherwise, so a bar laid over the widget's edge would cost a full repaint on every scroll. Where
+// the siblings leave one rectangle uncovered, only that is scrolled: what lies under them is not seen.
+bool ScrollUncoveredPart(QWidget* widget, int dx, int dy) {
+    QWidgetPrivate* scrolled = QWidgetPrivate::get(widget);
+    const QRegion uncovered =
+        QRegion(widget->rect()) - scrolled->overlappedRegion(widget->geometry()).translated(-widget->pos());
+    if (!widget->isVisible() || uncovered.rectCount() != 1 || uncovered.boundingRect() == widget->rect()) {
+        return false;
+    }
+    scrolled->scrollChildren(dx, dy);
+    widget->scroll(dx, dy, uncovered.boundingRect());
+    return true;
+}
+
+bool RepaintThrough(QWidget* widget, QPainter& painter) {
+    // Qt marks the widget as being painted and would refuse to paint it again inside.
+    const bool inPaint = widget->testAttribute(Qt::WA_WState_InPaintEvent);
+    widget->setAttribute(Qt::WA_WState_InPaintEvent, false);
+    // All of it: the region Qt asks for is rounded out to device pixels, and the window's own clip
+    // keeps the painting to that.
+    widget->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+    widget->setAttribute(Qt::WA_WState_InPaintEvent, inPaint);
+    return true;
+}
+
+bool InstallAccessibleUpdateHandler(AccessibleUpdateHandler handler) {
+    QAccessible::installUpdateHandler(handler);
+    return true;
+}
+
+void ForwardAccessibleUpdate(QAccessibleEvent* event, AccessibleUpdateHandler handler) {
+    // Qt hands an update to assistive technology only when no handler is installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(handler);
+}
+
+#else // the public paths
+
+QSize PlatformScreenSize(QScreen* screen) {
+    return screen ? screen->size() : QSize();
+}
+
+ScreenScales::~ScreenScales() = default;
+
+qreal ScreenScales::Current(QScreen*) const {
+    return 1;
+}
+
+qreal ScreenScales::Natural(QScreen*) {
+    return 1;
+}
+
+void ScreenScales::Set(QScreen*, qreal) {}
+
+namespace {
+
+// The factor between a window's logical pixels and the screen's own: the whole device pixel ratio
+// where the platform's pixels are device pixels (X11), none where they are logical ones (Wayland).
+qreal NativeFactor(const QWindow* window) {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? 1
+                                                                                : window->devicePixelRatio();
+}
+
+QPoint Origin(const QWindow* window) {
+    return window->screen() ? window->screen()->geometry().topLeft() : QPoint();
+}
+
+} // namespace
+
+QRect ToNativePixels(const QRect& rect, const QWindow* window) {
+    if (!window) {
+        return rect;
+    }
+    const qreal factor = NativeFactor(window);
+    const QPoint origin = Origin(window);
+    return QRect(origin + (rect.topLeft() - origin) * factor,
+                 QSize(qRound(rect.width() * factor), qRound(rect.height() * factor)));
+}
+
+QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window) {
+    if (!window) {
+        return point;
+    }
+    const QPoint origin = Origin(window);
+    return origin + (point - origin) / NativeFactor(window);
+}
+
+bool ScrollUncoveredPart(QWidget*, int, int) {
+    return false;
+}
+
+bool RepaintThrough(QWidget*, QPainter&) {
+    return false;
+}
+
+bool InstallAccessibleUpdateHandler(AccessibleUpdateHandler) {
+    return false;
+}
+
+void ForwardAccessibleUpdate(QAccessibleEvent* event, AccessibleUpdateHandler) {
+    QAccessible::updateAccessibility(event);
+}
+
+#endif
+
+} // namespace QtReach

@@ -1,0 +1,90 @@
+#pragma once
+
+// The one place the layer reaches into Qt's private API or relies on what Qt does without saying so.
+// Every function here has a public-API path too, which a build for a Qt not yet verified takes (see
+// README.md beside this file); this header includes no private Qt header either way.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <map>
+
+class QAccessibleEvent;
+class QPainter;
+class QScreen;
+class QWidget;
+class QWindow;
+
+namespace QtReach {
+
+// Whether this build takes the private paths (Qt verified) or the public ones.
+bool PrivatePaths();
+
+// ---- a screen's scale ----
+
+// Whether a screen can be given a scale of the program's choosing (a too-small screen showing the
+// design scaled down). Where it cannot, a window simply fits the screen Qt gives it.
+bool CanScaleScreens();
+
+// The size of the screen in the platform's own pixels, before Qt scales it.
+QSize PlatformScreenSize(QScreen* screen);
+
+// The scales the program gave screens, and what each had before: a screen goes back to its own
+// scale once it is large enough again, and gets it back when this goes (with the application
+// object). The scale is the factor Qt puts between a screen's logical and its platform's pixels.
+class ScreenScales {
+public:
+    ScreenScales() = default;
+    ScreenScales(const ScreenScales&) = delete;
+    ScreenScales& operator=(const ScreenScales&) = delete;
+    ~ScreenScales();
+
+    // The screen's scale now.
+    qreal Current(QScreen* screen) const;
+    // The scale the desktop gives the screen: Qt's own, read again whenever the screen's factor is not
+    // the one given here or the desktop's DPI for it changed since.
+    qreal Natural(QScreen* screen);
+    // Gives the screen this whole scale (QT_SCALE_FACTOR included) in one step, and tells every window
+    // on it that its device pixel ratio changed.
+    void Set(QScreen* screen, qreal scale);
+
+private:
+    struct Given {
+        qreal natural = 1;
+        qreal scale = 1;
+        qreal desktopDpi = 0; // the platform's logical DPI when the natural scale was read
+    };
+    std::map<QString, Given> given; // by the screen's name: a screen unplugged and back keeps it
+};
+
+// ---- assistive technology's pixels ----
+
+// A rectangle in a window's logical pixels in the screen's own pixels, and a point on the screen in
+// the screen's own pixels in logical ones.
+QRect ToNativePixels(const QRect& rect, const QWindow* window);
+QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window);
+
+// ---- painting and scrolling ----
+
+// Has Qt move the widget's children by (dx, dy) and blit only the part of the widget that no sibling
+// above covers, when that is one rectangle smaller than the widget. Returns false, having done
+// nothing, when the caller is to scroll the whole widget (QWidget::scroll) itself.
+bool ScrollUncoveredPart(QWidget* widget, int dx, int dy);
+
+// Inside the widget's paint event: paints the whole widget again, through the given painter (which
+// scales to the device). Returns false, having painted nothing, where this cannot be done; Qt then
+// paints the widget as usual.
+bool RepaintThrough(QWidget* widget, QPainter& painter);
+
+// ---- accessibility updates ----
+
+using AccessibleUpdateHandler = void (*)(QAccessibleEvent* event);
+// Routes Qt's accessibility updates through the handler, which may hold some back. Returns false
+// where this is not done: every update then goes to assistive technology as Qt sends it.
+bool InstallAccessibleUpdateHandler(AccessibleUpdateHandler handler);
+// From inside the handler: hands the update on to assistive technology.
+void ForwardAccessibleUpdate(QAccessibleEvent* event, AccessibleUpdateHandler handler);
+
+} // namespace QtReach
