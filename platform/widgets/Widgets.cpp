@@ -44,7 +44,9 @@ void ControlWidget::Forget(const TControl* child) {
 
 bool ScaleToDevice(QPainter& painter) {
     const qreal ratio = painter.device()->devicePixelRatioF();
-    if (ratio >= 1) {
+    // Qt 6.4 begins such a painter unscaled; later Qt scales it to the device itself (from 6.6, which
+    // keeps a window's ratio), and scaling it again would draw the design twice as small.
+    if (ratio >= 1 || qFuzzyCompare(painter.deviceTransform().m11(), ratio)) {
         return false;
     }
     const QPointF origin(painter.deviceTransform().dx(), painter.deviceTransform().dy());
