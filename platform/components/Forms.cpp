@@ -539,9 +539,9 @@ TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identi
         arguments.emplace_back(std::string_view(argv[i] ? argv[i] : ""));
     }
     if (!QApplication::instance()) {
-        static int qtArgc = 1;
-        static char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : const_cast<char*>("trainer"), nullptr};
-        qtApplication = StartQt(qtArgc, qtArgv, identity);
+        qtProgramName = argc > 0 && argv[0] ? argv[0] : "trainer";
+        qtArgv = {qtProgramName.data(), nullptr};
+        qtApplication = StartQt(qtArgc, qtArgv.data(), identity);
     }
     QApplication::setQuitOnLastWindowClosed(false);
     // Who the program is to the desktop, before its first window: panels match the window class with

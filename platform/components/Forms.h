@@ -4,7 +4,9 @@
 #include "platform/startup/ProgramIdentity.h"
 #include "platform/text/SysUtils.h"
 
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QApplication;
@@ -126,6 +128,11 @@ private:
     void RunMessageBox(int icon, const QString& caption, const QString& text);
 
     std::vector<String> arguments;
+    // Qt's application reads its arguments as long as it lives, and is given only the program's
+    // path, copied: the caller's may go first (a second application in one process).
+    std::string qtProgramName;
+    int qtArgc = 1;
+    std::array<char*, 2> qtArgv{};
     std::unique_ptr<QApplication> qtApplication;
     std::unique_ptr<QTranslator> qtTexts;
     std::unique_ptr<QObject> shrunkPainting;
