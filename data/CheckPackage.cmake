@@ -4,6 +4,7 @@
 # its desktop file, and lintian must find nothing to say, down to its pedantic tags.
 # Run by CTest: cmake -D CPACK_COMMAND=... -D CPACK_CONFIG=... -D DPKG_DEB=... -D DESKTOP_FILE_VALIDATE=...
 #                     -D APPSTREAMCLI=... -D LINTIAN=... -D GZIP=... -D APP_ID=... -D QT_VERSION=6.4.2
+#                     -D QT_PRIVATE_PATHS=TRUE (the build's TRAINER_QT_PRIVATE_PATHS)
 #                     -D ICON_SIZES=48x48,...
 #                     -P CheckPackage.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -82,11 +83,22 @@ endforeach()
 # without them, in Qt's English there.
 string(REGEX MATCH "\n Recommends: [^\n]+" recommends "${info}")
 expect("${recommends}" "[ ,]qt6-translations-l10n( |,|$)" "the recommendation of qt6-translations-l10n")
-# The binary calls Qt's private functions, which Debian's Qt keeps for the very version it is: the
-# package must ask for the Qt it was built against (the virtual package is qt6-base-abi on Debian 12,
-# qt6-base-private-abi from Debian 13 on).
+# On the private paths the binary calls Qt's private functions, which Debian's Qt keeps for the very
+# version it is: the package must ask for the Qt it was built against (the virtual package is
+# qt6-base-abi on Debian 12, qt6-base-private-abi from Debian 13 on). On the public paths it uses Qt's
+# public ABI alone, which later Qt 6 releases keep: it asks for Qt's libraries from a version on, as
+# dpkg-shlibdeps finds them, and for no exact Qt, which would hold a class machine's Qt back.
 string(REPLACE "." "\\." qt_version "${QT_VERSION}")
-expect("${depends}" "[ ,]qt6-base(-private)?-abi \\(= ${qt_version}\\)(,|$)" "the pin to Qt ${QT_VERSION}'s ABI")
+if(QT_PRIVATE_PATHS)
+    expect("${depends}" "[ ,]qt6-base(-private)?-abi \\(= ${qt_version}\\)(,|$)" "the pin to Qt ${QT_VERSION}'s ABI")
+else()
+    foreach(library libqt6core6 libqt6gui6 libqt6widgets6)
+        expect("${depends}" "[ ,]${library}(t64)? \\(>= 6\\.[0-9.]+\\)(,|$)" "the dependency on ${library} from a version on")
+    endforeach()
+    if(depends MATCHES "qt6-base(-private)?-abi")
+        message(FATAL_ERROR "built on Qt's public paths, the package still pins Qt's ABI:${depends}")
+    endif()
+endif()
 
 expect("${contents}" " \\./usr/bin/equation-trainer\n" "the binary")
 if(carried_translations)

@@ -123,7 +123,8 @@ struct Screen {
     QRect Clock() const { return {width - 51 - 55 - 2, LabelTop() - 2, 59, 23}; }
     QRect RightCount() const { return {32, LabelTop(), 242, 19}; }
     QRect WrongCount() const { return {328, LabelTop(), 110, 19}; }
-    QRect Mark() const { return {592, LabelTop(), 110, 19}; }
+    // Short of the hourglass, which a screen narrower than the design (unscaled) brings near.
+    QRect Mark() const { return {592, LabelTop(), std::min(110, width - 121 - 25 - 4 - 592), 19}; }
     QPoint Dialog() const { return {(width - 259) / 2, (height - 236) / 2}; }
 
     // The work region is scrolled to its end after every new card.

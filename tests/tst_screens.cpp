@@ -18,13 +18,14 @@ namespace {
 
 // A screen as its platform reports it: the geometry in the platform's own pixels and how many device
 // pixels each of them has (as a Wayland compositor or a scaled desktop reports a scaled screen).
-QJsonObject Screen(const QString& name, QRect geometry, double ratio = 1.0) {
+// The logical DPI is the desktop's scale as X11 gives it (Xft.dpi): 144 is 150 %.
+QJsonObject Screen(const QString& name, QRect geometry, double ratio = 1.0, int dpi = 96) {
     return QJsonObject{{"name", name},
                        {"x", geometry.x()},
                        {"y", geometry.y()},
                        {"width", geometry.width()},
                        {"height", geometry.height()},
-                       {"logicalDpi", 96},
+                       {"logicalDpi", dpi},
                        {"logicalBaseDpi", 96},
                        {"dpr", ratio}};
 }
@@ -66,6 +67,8 @@ private slots:
     void smallScreenShowsTheDesignScaled_data();
     void smallScreenShowsTheDesignScaled();
     void fewerDevicePixelsThanDesignedPaintScaled();
+    void desktopScaleChangedWhileScaled_data();
+    void desktopScaleChangedWhileScaled();
 };
 
 void ScreensTest::windowTakesTheNewSize_data() {
@@ -301,6 +304,68 @@ void ScreensTest::fewerDevicePixelsThanDesignedPaintScaled() {
     const QPoint inside(qRound((box.right() - 8) * s), qRound(box.center().y() * s));
     QCOMPARE(withDialog.pixel(inside) & 0xFFFFFF, 0xFFFFFFu);
     frmSettings->SetVisible(false);
+}
+
+void ScreensTest::desktopScaleChangedWhileScaled_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("dpi");      // the desktop's, at the start
+    QTest::addColumn<int>("newDpi");   // set while the trainer runs
+    QTest::addColumn<double>("ratio"); // the window's device pixel ratio then
+    QTest::addColumn<QSize>("client");
+
+    // At 150 % it is too small and scaled; back at 100 % it holds the design at its own scale.
+    QTest::newRow("1280 x 1024, 150 % to 100 %")
+        << QSize(1280, 1024) << 144 << 96 << 1.0 << QSize(1280, 1024);
+    // Unscaled at 100 %; at 150 % too small, so the design is scaled to fit the screen.
+    QTest::newRow("1280 x 1024, 100 % to 150 %")
+        << QSize(1280, 1024) << 96 << 144 << 1280.0 / 1077 << QSize(1077, 862);
+    // Too low at 200 % and scaled; at 150 % it holds the design at the desktop's scale.
+    QTest::newRow("1920 x 1080, 200 % to 150 %")
+        << QSize(1920, 1080) << 192 << 144 << 1.5 << QSize(1280, 720);
+}
+
+// The desktop's scale changed while the trainer runs, the screen's size kept: the window follows the
+// new scale at once, fitting the design from it as from the start.
+void ScreensTest::desktopScaleChangedWhileScaled() {
+    if (!QtReach::CanScaleScreens()) {
+        QSKIP("built on the public paths: no screen is scaled, the desktop's scale is Qt's alone");
+    }
+    QFETCH(QSize, size);
+    QFETCH(int, dpi);
+    QFETCH(int, newDpi);
+    QFETCH(double, ratio);
+    QFETCH(QSize, client);
+    // A screen of its own: what a screen was given and had is kept by its name, and Qt keeps the
+    // factor it was last given with the screen object, which would hide the desktop's scale set now.
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    const auto screen = [&](int at) {
+        return Screen(name, QRect(QPoint(0, 0), size), 1.0, at);
+    };
+    SetScreens({screen(dpi)});
+    TrainerRun program;
+    QVERIFY(program.Show());
+    QWidget* window = frmMain->Widget();
+    QTRY_VERIFY(window->isVisible());
+    TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
+    const Test* running = currentTest;
+
+    SetScreens({screen(newDpi)});
+    QTRY_VERIFY2(std::abs(window->devicePixelRatioF() - ratio) < 0.01,
+                 qPrintable(QString::number(window->devicePixelRatioF())));
+    QTRY_VERIFY(std::abs(frmMain->ClientWidth() - client.width()) <= 1 &&
+                std::abs(frmMain->ClientHeight() - client.height()) <= 1);
+    VerifyLaidOutFor(QSize(frmMain->ClientWidth(), frmMain->ClientHeight()));
+    QCOMPARE(currentTest, running);
+    QCOMPARE(QApplication::focusWidget(), TrainerRun::Newest()->answerEdit->Widget());
+
+    // And back: the screen's scale is the desktop's again, whichever way it was fitted.
+    SetScreens({screen(dpi)});
+    const double natural = dpi / 96.0;
+    const double back = size.width() / natural < 998 || size.height() / natural < 585
+                            ? std::min(size.width() / 1077.0, size.height() / 759.0)
+                            : natural;
+    QTRY_VERIFY2(std::abs(window->devicePixelRatioF() - back) < 0.01,
+                 qPrintable(QString::number(window->devicePixelRatioF())));
 }
 
 int main(int argc, char* argv[]) {

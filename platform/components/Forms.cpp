@@ -289,6 +289,13 @@ void TForm::WatchScreens() {
                      [this, context] { QTimer::singleShot(0, context, [this] { FollowScreen(nullptr); }); });
     QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, context,
                      [this](QScreen* screen) { FollowScreen(screen); });
+    // A desktop scale changed under a scale given to the screen changes neither its size nor its DPI
+    // as Qt reports them.
+    Application->screenScales->OnDesktopScaleChanged(context, [this](QScreen* screen) {
+        if (Widget()->screen() == screen) {
+            FollowScreen(screen);
+        }
+    });
 }
 
 void TForm::FollowScreen(QScreen* screen) {

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 #include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 #endif
 
 namespace QtReach {
@@ -73,7 +75,57 @@ void SetFactor(QScreen* screen, qreal scale) {
 
 } // namespace
 
+// Qt takes a new DPI for a screen in as one of the platform's events and tells the program only of
+// what it changes: with a factor given here, nothing. This sees the event go by, after Qt's own
+// handling (or that of a handler installed before, which it hands on to).
+class ScreenScales::DesktopScaleWatch : public QWindowSystemEventHandler {
+public:
+    DesktopScaleWatch()
+        : before(QWindowSystemInterfacePrivate::eventHandler) {
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(this);
+    }
+    DesktopScaleWatch(const DesktopScaleWatch&) = delete;
+    DesktopScaleWatch& operator=(const DesktopScaleWatch&) = delete;
+    ~DesktopScaleWatch() override {
+        if (QWindowSystemInterfacePrivate::eventHandler == this) {
+            QWindowSystemInterfacePrivate::eventHandler = before;
+        }
+    }
+
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* event) override {
+        const bool dpi = event->type == QWindowSystemInterfacePrivate::ScreenLogicalDotsPerInch;
+        const QPointer<QScreen> screen =
+            dpi ? static_cast<QWindowSystemInterfacePrivate::ScreenLogicalDotsPerInchEvent*>(event)->screen
+                : nullptr;
+        const bool handled = before ? before->sendEvent(event) : QWindowSystemEventHandler::sendEvent(event);
+        if (screen) {
+            // The callers may go (a form closed) or come while one of them is called.
+            const auto now = callbacks;
+            for (const auto& [context, changed] : now) {
+                if (context && screen) {
+                    changed(screen);
+                }
+            }
+        }
+        return handled;
+    }
+
+    QWindowSystemEventHandler* before;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(QScreen*)>>> callbacks;
+};
+
+void ScreenScales::OnDesktopScaleChanged(QObject* context, std::function<void(QScreen*)> changed) {
+    if (!watch) {
+        watch = std::make_unique<DesktopScaleWatch>();
+    }
+    std::erase_if(watch->callbacks, [](const auto& callback) { return !callback.first; });
+    watch->callbacks.emplace_back(context, std::move(changed));
+}
+
+ScreenScales::ScreenScales() = default;
+
 ScreenScales::~ScreenScales() {
+    watch.reset();
     if (!QGuiApplication::instance()) {
         return;
     }
@@ -178,7 +230,13 @@ QSize PlatformScreenSize(QScreen* screen) {
     return screen ? screen->size() : QSize();
 }
 
+class ScreenScales::DesktopScaleWatch {};
+
+ScreenScales::ScreenScales() = default;
+
 ScreenScales::~ScreenScales() = default;
+
+void ScreenScales::OnDesktopScaleChanged(QObject*, std::function<void(QScreen*)>) {}
 
 qreal ScreenScales::Current(QScreen*) const {
     return 1;

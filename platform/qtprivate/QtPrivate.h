@@ -9,9 +9,13 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 class QAccessibleEvent;
+class QObject;
 class QPainter;
 class QScreen;
 class QWidget;
@@ -36,7 +40,7 @@ QSize PlatformScreenSize(QScreen* screen);
 // object). The scale is the factor Qt puts between a screen's logical and its platform's pixels.
 class ScreenScales {
 public:
-    ScreenScales() = default;
+    ScreenScales();
     ScreenScales(const ScreenScales&) = delete;
     ScreenScales& operator=(const ScreenScales&) = delete;
     ~ScreenScales();
@@ -49,6 +53,12 @@ public:
     // Gives the screen this whole scale (QT_SCALE_FACTOR included) in one step, and tells every window
     // on it that its device pixel ratio changed.
     void Set(QScreen* screen, qreal scale);
+    // Calls back, once Qt has taken it in, whenever the desktop's scale for a screen changes (a new
+    // Xft.dpi on X11) while context lives. Qt signals nothing where a screen's factor is the one
+    // given here: its logical size and DPI stay as they were. On the public paths it never calls.
+    void OnDesktopScaleChanged(QObject* context, std::function<void(QScreen*)> changed);
+
+    class DesktopScaleWatch; // the platform's events, where Qt takes a new DPI in
 
 private:
     struct Given {
@@ -57,6 +67,7 @@ private:
         qreal desktopDpi = 0; // the platform's logical DPI when the natural scale was read
     };
     std::map<QString, Given> given; // by the screen's name: a screen unplugged and back keeps it
+    std::unique_ptr<DesktopScaleWatch> watch;
 };
 
 // ---- assistive technology's pixels ----

@@ -16,6 +16,10 @@ from session import Failure, Session, root_of, run_stages, spoken_number
 
 EQUATIONS = 3
 ACTION_TIMEOUT = 0.8  # what libatspi waits for a reply by default
+# Built on the layer's public paths (TRAINER_QT_PATHS=public), no screen is scaled: on one too small
+# for the design it is laid out as it is, and Qt's accessibility updates go out as Qt sends them, a new
+# box's text events before its focus.
+PRIVATE_PATHS = os.environ.get("TRAINER_QT_PATHS", "private") != "public"
 
 
 # The names these checks use, from the role itself: libatspi 2.56 calls a push button "button".
@@ -201,9 +205,15 @@ def check_geometry(client, frame, card, box):
     width, height = (int(side) for side in client.session.screen.split("x"))
     check(extents(frame) == (0, 0, width, height), "the window lies at %r on a %s screen" % (extents(frame), client.session.screen))
     p = client.pyatspi
+    unscaled = not PRIVATE_PATHS and (width < 998 or height < 585)
+    if unscaled:
+        print("SKIP  every part whole on the window: built on the public paths, the design is not scaled "
+              "to %s, and the header's cross lies partly off it; each part's centre is checked" % client.session.screen)
     for node in client.nodes(frame):
         if client.has(node, p.STATE_SHOWING) and role_of(node) != "frame":
-            check(within(extents(node), extents(frame)), "%s %r lies at %r, off the window" % (role_of(node), node.name, extents(node)))
+            x, y, w, h = extents(node)
+            inside = within((x + w // 2, y + h // 2, 0, 0), extents(frame)) if unscaled else within(extents(node), extents(frame))
+            check(inside, "%s %r lies at %r, off the window" % (role_of(node), node.name, extents(node)))
     check(within(extents(box), extents(card)), "the answer box lies at %r, off its card at %r" % (extents(box), extents(card)))
     settings = extents(client.find("push button", "Настройка", frame))
     check(settings[0] > width // 2 and settings[2] < width // 4, "«Настройка» lies at %r" % (settings,))
@@ -322,7 +332,11 @@ def answers(client):
             seen = from_box()
             focus = next(i for i, e in enumerate(seen) if e[0] == "object:state-changed:focused" and e[1])
             early = [e for e in seen[:focus] if e[0].startswith(("object:text-caret-moved", "object:text-changed"))]
-            check(not early, "the new box told of its text before its focus: %r" % (early,))
+            if PRIVATE_PATHS:
+                check(not early, "the new box told of its text before its focus: %r" % (early,))
+            elif number == 1:
+                print("SKIP  a new box silent until its focus: built on the public paths, Qt's updates are not "
+                      "held back")
             _, next_box = client.box_of_card(number + 1)
             check(next_box.description == verdict + ".", "the next box's description is %r" % next_box.description)
             check(not client.has(box, p.STATE_EDITABLE), "the answered box is still editable")

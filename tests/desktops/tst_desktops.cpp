@@ -223,6 +223,9 @@ private:
     int dpi = 96;       // the desktop's font resolution: 144 is 150 %
     double qtScale = 1; // QT_SCALE_FACTOR for the trainer
     double factor = 1;  // screen pixels per design pixel
+    // Built on the public paths, on a screen too small for the design: laid out on it as it is, the
+    // work region over the command panel.
+    bool crowded = false;
     QString display;
     QString waylandSocket;
     QString busAddress;
@@ -619,8 +622,10 @@ void DesktopTest::CheckCoversScreen(const QImage& shot) {
     // Drawn at a scale, the rule may blend into the rows beside it.
     const int beside = Scaled() ? 1 : 0;
     CHECKED(checkLine({0, 0}, {0, 1}, screen.RuleY() - beside, paleGround, "left edge above the rule"));
-    CHECKED(checkLine({w - 1, 24}, {0, 1}, screen.RuleY() - 24 - beside, paleGround,
-                      "right edge above the rule"));
+    if (!crowded) { // where the work region reaches the right edge, its scroll column lies there
+        CHECKED(checkLine({w - 1, 24}, {0, 1}, screen.RuleY() - 24 - beside, paleGround,
+                          "right edge above the rule"));
+    }
     if (Scaled()) {
         QVERIFY2(LineOnScreen(QRect(0, screen.RuleY(), w, 1), ruleColour), "rule above the status bar");
     } else {
@@ -637,6 +642,9 @@ void DesktopTest::CheckCoversScreen(const QImage& shot) {
     const QRect hourglass(w - 121 - 25, screen.StatusTop() + 11, 25, 40);
     QVERIFY2(hourglass.width() * hourglass.height() - CountNear(shot, hourglass, statusGround, jpeg) > 200,
              "no hourglass left of the clock");
+    if (crowded) {
+        return; // the command panel lies under the work region
+    }
     for (const int top : {16, 168, 320}) {
         const QRect button(screen.RightPanelLeft() + 25, 73 + top, 169, 129);
         const int glyph = button.width() * button.height() - CountNear(shot, button, paleGround, exact);
@@ -847,12 +855,14 @@ void DesktopTest::initTestCase() {
     }
     // Where the design cannot lie on the logical screen without overlap (narrower than 998 or lower
     // than 585 logical pixels), the trainer lays it out at W/s x H/s design pixels and draws it at
-    // s = min(W/1077, H/759) to fill the screen; elsewhere it lays it out at the logical size.
+    // s = min(W/1077, H/759) to fill the screen; elsewhere it lays it out at the logical size. Built on
+    // the public paths it lays it out at the logical size everywhere.
     const double natural = dpi / 96.0 * qtScale;
     const double logicalWidth = pixels.width() / natural;
     const double logicalHeight = pixels.height() / natural;
-    const double scale =
-        logicalWidth < 998 || logicalHeight < 585 ? std::min(logicalWidth / 1077, logicalHeight / 759) : 1.0;
+    const bool tooSmall = logicalWidth < 998 || logicalHeight < 585;
+    crowded = tooSmall && !TRAINER_QT_PRIVATE_PATHS;
+    const double scale = tooSmall && !crowded ? std::min(logicalWidth / 1077, logicalHeight / 759) : 1.0;
     factor = scale * natural;
     screen = {qRound(pixels.width() / factor), qRound(pixels.height() / factor)};
 
@@ -996,6 +1006,10 @@ void DesktopTest::followsScreen() {
 }
 
 void DesktopTest::dialogAboveWindow() {
+    if (crowded) {
+        QSKIP("built on the public paths: on a screen too small for the design the work region lies over "
+              "the command panel, and «Настройка» is out of reach of the pointer");
+    }
     if (!BeginStage()) {
         QSKIP("an earlier stage failed, so the trainer is in an unknown state");
     }
@@ -1018,6 +1032,10 @@ void DesktopTest::dialogAboveWindow() {
 }
 
 void DesktopTest::crossGivesKeysBack() {
+    if (crowded) {
+        QSKIP("built on the public paths: on a screen too small for the design the work region lies over "
+              "the command panel, and «Настройка» is out of reach of the pointer");
+    }
     if (!BeginStage()) {
         QSKIP("an earlier stage failed, so the trainer is in an unknown state");
     }
@@ -1038,6 +1056,10 @@ void DesktopTest::crossGivesKeysBack() {
 }
 
 void DesktopTest::saveStartsNewTest() {
+    if (crowded) {
+        QSKIP("built on the public paths: on a screen too small for the design the work region lies over "
+              "the command panel, and «Настройка» is out of reach of the pointer");
+    }
     if (!BeginStage()) {
         QSKIP("an earlier stage failed, so the trainer is in an unknown state");
     }
