@@ -131,15 +131,22 @@ void ScreensTest::smallScreenShowsTheDesignScaled_data() {
     QTest::addColumn<QSize>("size"); // in the platform's pixels
     QTest::addColumn<double>("ratio");
     QTest::addColumn<bool>("scaled");
+    // How the desktop scales: as X11 does, with a higher DPI (Xft.dpi) over platform pixels that are
+    // device pixels; or as a Wayland compositor does, with device pixels per platform pixel.
+    QTest::addColumn<bool>("byDpi");
 
-    QTest::newRow("1280 x 1024 at 150 %") << QSize(853, 683) << 1.5 << true;
-    QTest::newRow("1280 x 1024 at 200 %") << QSize(640, 512) << 2.0 << true;
-    QTest::newRow("1920 x 1080 at 200 %, too low") << QSize(960, 540) << 2.0 << true;
-    QTest::newRow("800 x 600") << QSize(800, 600) << 1.0 << true;
-    QTest::newRow("1024 x 600") << QSize(1024, 600) << 1.0 << false;
-    QTest::newRow("1024 x 768") << QSize(1024, 768) << 1.0 << false;
-    QTest::newRow("1280 x 720") << QSize(1280, 720) << 1.0 << false;
-    QTest::newRow("1280 x 1024 at 125 %") << QSize(1024, 819) << 1.25 << false;
+    QTest::newRow("1280 x 1024 at 150 %") << QSize(853, 683) << 1.5 << true << false;
+    QTest::newRow("1280 x 1024 at 200 %") << QSize(640, 512) << 2.0 << true << false;
+    QTest::newRow("1920 x 1080 at 200 %, too low") << QSize(960, 540) << 2.0 << true << false;
+    QTest::newRow("800 x 600") << QSize(800, 600) << 1.0 << true << false;
+    QTest::newRow("1024 x 600") << QSize(1024, 600) << 1.0 << false << false;
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << 1.0 << false << false;
+    QTest::newRow("1280 x 720") << QSize(1280, 720) << 1.0 << false << false;
+    QTest::newRow("1280 x 1024 at 125 %") << QSize(1024, 819) << 1.25 << false << false;
+    QTest::newRow("1280 x 1024 at 150 %, by DPI") << QSize(1280, 1024) << 1.5 << true << true;
+    QTest::newRow("1280 x 1024 at 200 %, by DPI") << QSize(1280, 1024) << 2.0 << true << true;
+    QTest::newRow("1920 x 1080 at 200 %, too low, by DPI") << QSize(1920, 1080) << 2.0 << true << true;
+    QTest::newRow("1280 x 1024 at 125 %, by DPI") << QSize(1280, 1024) << 1.25 << false << true;
 }
 
 // On a screen on which the anchors would lay the command panel over the scroll column, or the exit
@@ -150,7 +157,14 @@ void ScreensTest::smallScreenShowsTheDesignScaled() {
     QFETCH(QSize, size);
     QFETCH(double, ratio);
     QFETCH(bool, scaled);
-    const QJsonObject small = Screen("desk", QRect(QPoint(0, 0), size), ratio);
+    QFETCH(bool, byDpi);
+    // By DPI, a screen of its own: Qt keeps the factor a screen was last given with its object, which
+    // would hide the desktop's scale given now.
+    const QJsonObject small = byDpi ? Screen(QString::fromLatin1(QTest::currentDataTag()),
+                                             QRect(QPoint(0, 0), size), 1.0, qRound(96 * ratio))
+                                    : Screen("desk", QRect(QPoint(0, 0), size), ratio);
+    // The screen in Qt's logical pixels.
+    const QSizeF logical = byDpi ? QSizeF(size) / ratio : QSizeF(size);
     if (scaled && !QtReach::CanScaleScreens()) {
         QSKIP("built on the public paths: a window fits the screen Qt gives it, unscaled");
     }
@@ -158,21 +172,22 @@ void ScreensTest::smallScreenShowsTheDesignScaled() {
     auto verify = [&] {
         QWidget* window = frmMain->Widget();
         const QSize client(frmMain->ClientWidth(), frmMain->ClientHeight());
-        const double s = std::min(size.width() / 1077.0, size.height() / 759.0);
+        const double s = std::min(logical.width() / 1077.0, logical.height() / 759.0);
         if (scaled) {
-            QVERIFY2(std::abs(client.width() - size.width() / s) <= 1,
+            QVERIFY2(std::abs(client.width() - logical.width() / s) <= 1,
                      qPrintable(QString::number(client.width())));
-            QVERIFY2(std::abs(client.height() - size.height() / s) <= 1,
+            QVERIFY2(std::abs(client.height() - logical.height() / s) <= 1,
                      qPrintable(QString::number(client.height())));
             QVERIFY(client.width() >= 1077 - 1 && client.height() >= 759 - 1);
             QVERIFY(std::abs(window->devicePixelRatioF() - ratio * s) < 0.01);
         } else {
-            QCOMPARE(client, size);
+            QVERIFY(std::abs(client.width() - logical.width()) <= 1);
+            QVERIFY(std::abs(client.height() - logical.height()) <= 1);
             QCOMPARE(window->devicePixelRatioF(), ratio);
         }
         // It covers the screen's device pixels, and nothing designed overlaps.
-        QVERIFY(std::abs(client.width() * window->devicePixelRatioF() - size.width() * ratio) <= 1.5);
-        QVERIFY(std::abs(client.height() * window->devicePixelRatioF() - size.height() * ratio) <= 1.5);
+        QVERIFY(std::abs(client.width() * window->devicePixelRatioF() - logical.width() * ratio) <= 1.5);
+        QVERIFY(std::abs(client.height() * window->devicePixelRatioF() - logical.height() * ratio) <= 1.5);
         VerifyLaidOutFor(client);
         QVERIFY(frmMain->pnlRight->Left() >= frmMain->SpeedButton2->Left() + frmMain->SpeedButton2->Width());
         QVERIFY(frmMain->pnlRight->Top() + frmMain->btnExit->Top() + frmMain->btnExit->Height() <=
@@ -193,7 +208,7 @@ void ScreensTest::smallScreenShowsTheDesignScaled() {
     // Qt 6.6 and later take a window's ratio from its platform window, which the offscreen platform
     // leaves at 1 whatever its screen says (Qt 6.4's widgets took the screen's).
     const QPlatformWindow* platformWindow = frmMain->Widget()->windowHandle()->handle();
-    if (!qFuzzyCompare(ratio, 1.0) && platformWindow &&
+    if (!byDpi && !qFuzzyCompare(ratio, 1.0) && platformWindow &&
         !qFuzzyCompare(platformWindow->devicePixelRatio(), ratio)) {
         QSKIP("the offscreen platform gives its windows no device pixel ratio of their own");
     }
