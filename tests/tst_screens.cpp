@@ -220,9 +220,11 @@ void ScreensTest::smallScreenShowsTheDesignScaled() {
     TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
     const Test* running = currentTest;
 
-    SetScreens({Screen("desk", designScreen)});
+    // The same screen at the design's size and the desktop's own DPI: a screen taken away under a
+    // window on it makes Qt 6.8's offscreen platform paint for no screen and crash.
+    SetScreens({Screen(small["name"].toString(), designScreen)});
     QTRY_COMPARE(frmMain->BoundsRect(), designScreen);
-    QCOMPARE(frmMain->Widget()->devicePixelRatioF(), 1.0);
+    QTRY_COMPARE(frmMain->Widget()->devicePixelRatioF(), 1.0);
     VerifyLaidOutFor(designScreen.size());
 
     SetScreens({small});
