@@ -236,6 +236,8 @@ ScreenScales::ScreenScales() = default;
 
 ScreenScales::~ScreenScales() = default;
 
+// By value, as the private path keeps it; here nothing ever calls it.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void ScreenScales::OnDesktopScaleChanged(QObject*, std::function<void(QScreen*)>) {}
 
 qreal ScreenScales::Current(QScreen*) const {
