@@ -4,8 +4,14 @@
 #include "platform/widgets/Widgets.h"
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QInputMethod>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -22,6 +28,46 @@ protected:
 };
 
 } // namespace
+
+// Sees what happens in the box's widgets before they do: the focus coming to one of them, and a
+// finger pressed on one of them. Qt delivers both to the widget under the finger or with the focus,
+// so the box watches at the application.
+class TScrollBox::InputWatch : public QObject {
+public:
+    explicit InputWatch(TScrollBox& box)
+        : box(box) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // A click shows what the pupil pointed at already, and a window coming back keeps the view
+            // the pupil left; the keyboard's Tab and the program's focus bring the box into view.
+            switch (static_cast<QFocusEvent*>(event)->reason()) {
+            case Qt::MouseFocusReason:
+            case Qt::ActiveWindowFocusReason:
+            case Qt::PopupFocusReason:
+                break;
+            default:
+                if (target->isWidgetType()) {
+                    box.ScrollFocusInView(static_cast<QWidget*>(target));
+                }
+            }
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return box.FingerDrag(target, static_cast<QMouseEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    TScrollBox& box;
+};
 
 void TControlScrollBar::SetPosition(int value) {
     box.ScrollTo(*this, value);
@@ -54,9 +100,15 @@ TScrollBox::TScrollBox(TComponent* owner)
         }
     });
     SetBounds(0, 0, 185, 41);
+    watch = std::make_unique<InputWatch>(*this);
+    QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    QObject::connect(inputMethod, &QInputMethod::keyboardRectangleChanged, watch.get(),
+                     [this] { FollowKeyboard(); });
+    QObject::connect(inputMethod, &QInputMethod::visibleChanged, watch.get(), [this] { FollowKeyboard(); });
 }
 
 TScrollBox::~TScrollBox() {
+    watch.reset();
     static_cast<ScrollBoxWidget*>(Widget())->bar = nullptr;
     QObject::disconnect(bar, nullptr, nullptr, nullptr);
     updating = true; // the children that go now need no more scrolling
@@ -87,6 +139,127 @@ void TScrollBox::ChildrenChanged() {
 void TScrollBox::ClientSizeChanged() {
     UpdateRanges();
     AlignControls();
+    FollowKeyboard();
+}
+
+void TScrollBox::ScrollInView(const TControl* control) {
+    ScrollRectInView(control->BoundsRect());
+}
+
+void TScrollBox::ScrollRectInView(const QRect& rect) {
+    const int view = ViewHeight();
+    int target = vertical.position;
+    if (rect.top() < 0 || rect.height() > view) {
+        target += rect.top();
+    } else if (rect.top() + rect.height() > view) {
+        target += rect.top() + rect.height() - view;
+    }
+    ScrollTo(vertical, target);
+}
+
+// The child of the box that holds the focus comes into view whole (a card, its box with it); a child
+// taller than the view shows the focused widget itself.
+void TScrollBox::ScrollFocusInView(QWidget* focus) {
+    QWidget* widget = Widget();
+    if (!focus || focus == bar || !widget->isAncestorOf(focus)) {
+        return;
+    }
+    QWidget* child = focus;
+    while (child->parentWidget() != widget) {
+        child = child->parentWidget();
+    }
+    const QPoint origin = ClientOrigin();
+    const QRect childRect = child->geometry().translated(-origin);
+    if (childRect.height() <= ViewHeight()) {
+        ScrollRectInView(childRect);
+    } else {
+        ScrollRectInView(QRect(focus->mapTo(widget, QPoint(0, 0)) - origin, focus->size()));
+    }
+}
+
+// The rows of the client area that the on-screen keyboard covers, as the input method reports its
+// rectangle in the window's coordinates; none where it reports none.
+int TScrollBox::KeyboardCover() const {
+    const QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    const QRect keyboard = inputMethod->keyboardRectangle().toAlignedRect();
+    const QWidget* widget = Widget();
+    if (!inputMethod->isVisible() || keyboard.isEmpty() || !widget->isVisible()) {
+        return 0;
+    }
+    const QRect client(widget->mapTo(widget->window(), ClientOrigin()), QSize(ClientWidth(), ClientHeight()));
+    if (!client.intersects(keyboard)) {
+        return 0;
+    }
+    return client.bottom() + 1 - std::max(keyboard.top(), client.top());
+}
+
+// While a keyboard covers the box's lower part, the sheet scrolls on past its end so that the
+// focused card can lie above the keyboard; once it goes, the sheet goes back to where it stood,
+// unless it has been scrolled meanwhile, and at most to its end.
+void TScrollBox::FollowKeyboard() {
+    const int cover = KeyboardCover();
+    if (cover == keyboardCover) {
+        return;
+    }
+    if (keyboardCover == 0) {
+        positionBeforeKeyboard = vertical.position;
+    }
+    keyboardCover = cover;
+    if (cover == 0) {
+        const int back = vertical.position == positionByKeyboard ? positionBeforeKeyboard : vertical.position;
+        positionByKeyboard = -1;
+        ScrollTo(vertical, back);
+    } else {
+        ScrollFocusInView(QApplication::focusWidget());
+        positionByKeyboard = vertical.position;
+    }
+    PlaceScrollBar();
+}
+
+// A finger drawn up or down the box scrolls the sheet with it. Qt hands the touch on as mouse events
+// it marks as synthesised (as does a window system that turns touch into the pointer); the press goes
+// to the control under the finger as a tap's does, and only the moves and the release of a drag are
+// kept from it, so a tap still focuses as a click does. The real mouse selects and clicks as before.
+bool TScrollBox::FingerDrag(QObject* target, QMouseEvent* event) {
+    if (event->source() == Qt::MouseEventNotSynthesized) {
+        return false;
+    }
+    const double y = event->globalPosition().y();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        QWidget* widget = Widget();
+        QWidget* pressed = target->isWidgetType() ? static_cast<QWidget*>(target) : nullptr;
+        const bool inBox = pressed && (pressed == widget || widget->isAncestorOf(pressed));
+        const bool onBar = pressed && bar && (pressed == bar || bar->isAncestorOf(pressed));
+        if (event->button() == Qt::LeftButton && inBox && !onBar && widget->isEnabled()) {
+            drag = {true, false, y, vertical.position};
+        }
+        return false;
+    }
+    case QEvent::MouseMove:
+        if (!drag.tracking) {
+            return false;
+        }
+        if (!(event->buttons() & Qt::LeftButton)) {
+            drag = {};
+            return false;
+        }
+        if (!drag.dragging &&
+            std::abs(y - drag.startY) > QGuiApplication::styleHints()->startDragDistance()) {
+            drag.dragging = true;
+        }
+        if (drag.dragging) {
+            ScrollTo(vertical, drag.startPosition - static_cast<int>(std::lround(y - drag.startY)));
+        }
+        return drag.dragging;
+    case QEvent::MouseButtonRelease: {
+        const bool dragged = drag.dragging;
+        drag = {};
+        return dragged;
+    }
+    default:
+        return false;
+    }
 }
 
 void TScrollBox::UpdateRanges() {
@@ -121,7 +294,7 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
     if (updating) {
         return;
     }
-    const int extent = &which == &vertical ? ClientHeight() : ClientWidth();
+    const int extent = &which == &vertical ? ViewHeight() : ClientWidth();
     const int limit = std::max(0, which.range - extent);
     const int target = which.visible ? std::clamp(value, 0, limit) : 0;
     const int delta = which.position - target;
@@ -169,7 +342,7 @@ void TScrollBox::PlaceScrollBar() {
     const bool show = vertical.IsScrollBarVisible();
     const bool wasUpdating = updating;
     updating = true;
-    bar->setRange(0, std::max(0, vertical.range - ClientHeight()));
+    bar->setRange(0, std::max(0, vertical.range - ViewHeight()));
     bar->setPageStep(std::max(1, ClientHeight()));
     bar->setValue(vertical.position);
     updating = wasUpdating;

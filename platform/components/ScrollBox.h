@@ -2,7 +2,12 @@
 
 #include "platform/components/Controls.h"
 
+#include <memory>
+
+class QMouseEvent;
+class QRect;
 class QScrollBar;
+class QWidget;
 class TScrollBox;
 
 enum TScrollBarKind { sbHorizontal, sbVertical };
@@ -48,6 +53,10 @@ public:
     int ClientHeight() const override;
     static constexpr int ScrollBarWidth = 17;
 
+    // Scrolls the least that shows the control whole in the part of the client area that no on-screen
+    // keyboard covers, or its top where it is taller.
+    void ScrollInView(const TControl* control);
+
 protected:
     void ChildrenChanged() override;
     void ClientSizeChanged() override;
@@ -55,7 +64,15 @@ protected:
 
 private:
     friend class TControlScrollBar;
+    class InputWatch;
     int BorderWidth() const { return borderStyle == bsNone ? 0 : 2; }
+    // The client height above an on-screen keyboard that covers the box's lower part.
+    int ViewHeight() const { return ClientHeight() - keyboardCover; }
+    int KeyboardCover() const;
+    void FollowKeyboard();
+    void ScrollRectInView(const QRect& rect);
+    void ScrollFocusInView(QWidget* focus);
+    bool FingerDrag(QObject* target, QMouseEvent* event);
     void UpdateRanges();
     void ScrollTo(TControlScrollBar& bar, int value);
     void ScrollWidget(int dx, int dy);
@@ -66,4 +83,14 @@ private:
     QScrollBar* bar = nullptr;
     TBorderStyle borderStyle = bsSingle;
     bool updating = false;
+    std::unique_ptr<InputWatch> watch;
+    int keyboardCover = 0;          // rows of the client area under an on-screen keyboard
+    int positionBeforeKeyboard = 0; // where the sheet stood when the keyboard came
+    int positionByKeyboard = -1;    // where the keyboard's coming put it; -1 while it is not up
+    struct Drag {
+        bool tracking = false; // a finger is down in the box
+        bool dragging = false; // and has moved far enough to scroll
+        double startY = 0;     // on the screen
+        int startPosition = 0;
+    } drag;
 };
