@@ -217,6 +217,9 @@ void WorkRegionTest::fingerOnAnArrowScrollsWhileHeld() {
     QTest::touchEvent(window, Touchscreen()).release(0, up, window);
     QVERIFY(!frmMain->tmrScrollbar->Running());
     QCOMPARE(Position(), end - 3 * scrollStep);
+    // The finger lifted from the arrow, a swipe of the sheet scrolls it.
+    Swipe(InWindow({400, 100}), 100);
+    QCOMPARE(Position(), end - 3 * scrollStep - 100);
 }
 
 // Tab and Shift+Tab go through every card, answered ones included, and each card they reach is
@@ -321,7 +324,7 @@ void WorkRegionTest::keyboardGoingLeavesAScrolledSheet() {
     keyboard.Cover({0, 420, 1077, 339});
     Swipe(InWindow({400, 100}), 300);
     const int dragged = Position();
-    QVERIFY(dragged < end);
+    QVERIFY2(dragged < end, qPrintable(QString("%1 after the drag, the end at %2").arg(dragged).arg(end)));
     keyboard.Cover({});
     QCOMPARE(Position(), dragged);
     // A keyboard that leaves less than a card above it: the focused box itself shows there.

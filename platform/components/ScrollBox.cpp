@@ -57,6 +57,7 @@ protected:
             }
             return false;
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease:
             return box.FingerDrag(target, static_cast<QMouseEvent*>(event));
@@ -226,7 +227,8 @@ bool TScrollBox::FingerDrag(QObject* target, QMouseEvent* event) {
     }
     const double y = event->globalPosition().y();
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: { // a second tap soon after the first, wherever it was
         QWidget* widget = Widget();
         QWidget* pressed = target->isWidgetType() ? static_cast<QWidget*>(target) : nullptr;
         const bool inBox = pressed && (pressed == widget || widget->isAncestorOf(pressed));
