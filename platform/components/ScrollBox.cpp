@@ -143,10 +143,6 @@ void TScrollBox::ClientSizeChanged() {
     FollowKeyboard();
 }
 
-void TScrollBox::ScrollInView(const TControl* control) {
-    ScrollRectInView(control->BoundsRect());
-}
-
 void TScrollBox::ScrollRectInView(const QRect& rect) {
     const int view = ViewHeight();
     int target = vertical.position;

@@ -53,10 +53,6 @@ public:
     int ClientHeight() const override;
     static constexpr int ScrollBarWidth = 17;
 
-    // Scrolls the least that shows the control whole in the part of the client area that no on-screen
-    // keyboard covers, or its top where it is taller.
-    void ScrollInView(const TControl* control);
-
 protected:
     void ChildrenChanged() override;
     void ClientSizeChanged() override;
@@ -70,6 +66,8 @@ private:
     int ViewHeight() const { return ClientHeight() - keyboardCover; }
     int KeyboardCover() const;
     void FollowKeyboard();
+    // Scrolls the least that shows the rectangle (in client coordinates) whole in the part of the
+    // client area that no on-screen keyboard covers, or its top where it is taller.
     void ScrollRectInView(const QRect& rect);
     void ScrollFocusInView(QWidget* focus);
     bool FingerDrag(QObject* target, QMouseEvent* event);
