@@ -58,7 +58,7 @@ private:
     int BorderWidth() const { return borderStyle == bsNone ? 0 : 2; }
     void UpdateRanges();
     void ScrollTo(TControlScrollBar& bar, int value);
-    void ScrollWidget(int dx, int dy);
+    bool ScrollWidget(int dx, int dy); // whether only the uncovered part was blitted
     void PlaceScrollBar();
 
     TControlScrollBar vertical{*this, sbVertical};

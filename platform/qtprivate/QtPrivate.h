@@ -81,8 +81,9 @@ QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window);
 
 // Has Qt move the widget's children by (dx, dy) and blit only the part of the widget that no sibling
 // above covers, when that is one rectangle smaller than the widget. Returns false, having done
-// nothing, when the caller is to scroll the whole widget (QWidget::scroll) itself.
-bool ScrollUncoveredPart(QWidget* widget, int dx, int dy);
+// nothing, when the caller is to scroll the whole widget (QWidget::scroll) itself. A child given as
+// fixed (the box's own scroll bar) stays where it is, unrepainted.
+bool ScrollUncoveredPart(QWidget* widget, int dx, int dy, QWidget* fixed = nullptr);
 
 // Inside the widget's paint event: paints the whole widget again, through the given painter (which
 // scales to the device). Returns false, having painted nothing, where this cannot be done; Qt then
