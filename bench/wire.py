@@ -136,7 +136,10 @@ class Connection:
 
     def downstream(self):
         while True:
-            data = self.server.recv(1 << 16)
+            try:
+                data = self.server.recv(1 << 16)
+            except OSError:  # the client went and its server connection with it
+                data = b""
             arrived = time.monotonic()
             with self.ready:
                 self.queue.append((arrived, data))
@@ -291,7 +294,7 @@ def run_program(name, command, args, screen, proxy, size, cards, xdotool_env, sh
     try:
         while not trace.last_request_time():
             time.sleep(0.01)
-        wait_quiet(trace, 2.0, 30)
+        wait_quiet(trace, 0.45, 30)  # the caret blinks every half second
         first = summary(trace.since(0))
         first_changed = changed_pixels(blank, screen.grab(*size))
         rows = {"first screen": (first, first_changed * 4, None)}
