@@ -1,6 +1,7 @@
 // What an Enter repaints. On an X server without shared memory every repainted pixel is sent, so the
 // work region repaints neither its flat left strip nor its scroll bar when it scrolls; what the window
 // shows must still be what a full repaint would show, card after card.
+#include "tests/LayerTest.h"
 #include "tests/TrainerRun.h"
 
 #include <QBackingStore>
@@ -63,6 +64,7 @@ class WireTest : public QObject {
 private slots:
     void shownIsFreshPaint();
     void scrollLeavesStripAndBar();
+    void newCardUnderRestingPointer();
 };
 
 // Partial repaints leave nothing stale: after every Enter, scrolled or not, the window's pixels are
@@ -115,6 +117,24 @@ void WireTest::scrollLeavesStripAndBar() {
                             .arg(boxPaint.painted.intersected(strip).boundingRect().height())));
     // The bar is repainted where its thumb was and is, at most, never along its whole length.
     QVERIFY(barPaint.painted.boundingRect().height() < bar->height());
+}
+
+// New widgets are shown without asking the window system where the pointer is, each a round trip;
+// one that appears under the pointer where it rests still hears of it: the new card's answer box
+// under it takes the pointer, and the box beside it does not.
+void WireTest::newCardUnderRestingPointer() {
+    TrainerRun program;
+    QVERIFY(program.Show());
+    QWidget* box = frmMain->sbxWorkRegion->Widget();
+    const QPoint answerBox(144 + 10, Test::pitch + 61 + 8); // the second card's, in the work region
+    layertest::PointAt(frmMain, box->mapTo(frmMain->Widget(), answerBox));
+    QVERIFY(!box->childAt(answerBox));
+    TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
+    QWidget* shown = TrainerRun::Newest()->answerEdit->Widget();
+    QTRY_VERIFY(shown->isVisible());
+    QTRY_VERIFY(shown->underMouse());
+    QCOMPARE(layertest::CursorAt(frmMain, box->mapTo(frmMain->Widget(), answerBox)), Qt::IBeamCursor);
+    QVERIFY(!currentTest->tasks[0]->answerEdit->Widget()->underMouse());
 }
 
 QTEST_MAIN(WireTest)

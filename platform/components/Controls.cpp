@@ -3,6 +3,7 @@
 #include "platform/components/ComponentObserver.h"
 #include "platform/components/Forms.h"
 #include "platform/components/LayerState.h"
+#include "platform/qtprivate/QtPrivate.h"
 #include "platform/text/SysUtils.h"
 #include "platform/widgets/Painting.h"
 #include "platform/widgets/Widgets.h"
@@ -433,7 +434,7 @@ void TWinControl::ShowPlacedControls() {
         TWinControl* control = placing.front();
         placing.erase(placing.begin());
         control->showPending = false;
-        if (control->Parent()) {
+        if (control->Parent() && !(control->Visible() && QtReach::ShowWithoutPointerQuery(control->widget))) {
             control->widget->setVisible(control->Visible());
         }
     }

@@ -11,7 +11,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
+
 #if TRAINER_QT_PRIVATE
+#include <private/qapplication_p.h>
+#include <private/qguiapplication_p.h>
 #include <private/qhighdpiscaling_p.h>
 #include <private/qwidget_p.h>
 #include <qpa/qplatformscreen.h>
@@ -215,6 +219,29 @@ bool ScrollUncoveredPart(QWidget* widget, int dx, int dy, QWidget* fixed) {
     return true;
 }
 
+bool ShowWithoutPointerQuery(QWidget* widget) {
+    QWidget* parent = widget->parentWidget();
+    auto* application = static_cast<QApplicationPrivate*>(QGuiApplicationPrivate::instance());
+    if (widget->isWindow() || !parent || !application) {
+        return false;
+    }
+    if (widget->isVisible()) {
+        return true;
+    }
+    // Qt skips the query for a child shown while its parent is being shown.
+    QWidgetData& shown = QWidgetPrivate::get(parent)->data;
+    const bool inShow = shown.in_show;
+    shown.in_show = true;
+    widget->setVisible(true);
+    shown.in_show = inShow;
+    const QPointF pointer(QGuiApplicationPrivate::lastCursorPosition);
+    if (widget->isVisible() && std::isfinite(pointer.x()) &&
+        QRect(widget->mapToGlobal(QPoint()), widget->size()).contains(pointer.toPoint())) {
+        application->sendSyntheticEnterLeave(widget);
+    }
+    return true;
+}
+
 bool RepaintThrough(QWidget* widget, QPainter& painter) {
     // Qt marks the widget as being painted and would refuse to paint it again inside.
     const bool inPaint = widget->testAttribute(Qt::WA_WState_InPaintEvent);
@@ -298,6 +325,10 @@ QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window) {
 }
 
 bool ScrollUncoveredPart(QWidget*, int, int, QWidget*) {
+    return false;
+}
+
+bool ShowWithoutPointerQuery(QWidget*) {
     return false;
 }
 

@@ -85,6 +85,12 @@ QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window);
 // fixed (the box's own scroll bar) stays where it is, unrepainted.
 bool ScrollUncoveredPart(QWidget* widget, int dx, int dy, QWidget* fixed = nullptr);
 
+// Shows a child widget without Qt asking the X server where the pointer is (a round trip for every
+// widget shown in a window the pointer has been over): Qt is asked only when the pointer, where it
+// last was reported, lies on the widget, which then gets its enter event. Returns false, having
+// done nothing, when the caller is to show it (QWidget::show) itself.
+bool ShowWithoutPointerQuery(QWidget* widget);
+
 // Inside the widget's paint event: paints the whole widget again, through the given painter (which
 // scales to the device). Returns false, having painted nothing, where this cannot be done; Qt then
 // paints the widget as usual.
