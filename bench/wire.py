@@ -319,14 +319,24 @@ def run_program(name, command, args, screen, proxy, size, cards, xdotool_env, sh
             keys = [i[0] for i in items if i[1] == "keypress"]
             pressed = keys[0] if keys else mark
             burst = [i for i in items if i[0] <= end]
+            # The Enter's own work ends at the first pause of several round trips: the clock's next
+            # second may come within the quiet wait, and goes to the bytes, as to the pixels, but not
+            # to the time.
+            done = pressed
+            for item in burst:
+                if item[1] == "request" and item[0] >= pressed:
+                    if item[0] - done > max(0.02, 3 * args.rtt / 1000):
+                        break
+                    done = item[0]
             enters.append((card, summary(burst), changed_pixels(before, after, moved(burst)) * 4,
-                           (end - pressed) * 1000, burst))
+                           (done - pressed) * 1000, burst))
         for label, chosen in (("Enter, card 1", enters[:1]), ("Enter, cards 10-%d" % (cards - 1),
                               enters[9:cards - 1]), ("Enter, last card", enters[-1:])):
             if chosen:
                 rows[label] = (mean_summary([e[1] for e in chosen]), statistics.mean(e[2] for e in chosen),
                                statistics.median(e[3] for e in chosen))
         if show_trace:
+            print("\n%s, ms per Enter: %s" % (name, " ".join("%.0f" % e[3] for e in enters)))
             for card, _, changed, took, burst in enters[9:11] + enters[-1:]:
                 print("\n%s, Enter on card %d: %d B changed, %.0f ms" % (name, card, changed, took))
                 for item in burst:
