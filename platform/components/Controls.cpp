@@ -149,6 +149,9 @@ void TControl::SetBoundsInternal(const QRect& value, bool updateAnchorRules) {
 }
 
 void TControl::BoundsChanged(const QRect& old) {
+    if (parent && parent->blitted.contains(old) && parent->blitted.contains(bounds)) {
+        return; // its pixels went with the blit
+    }
     if (parent && parent->Widget()) {
         const QPoint origin = parent->ClientOrigin();
         parent->Widget()->update(old.translated(origin));

@@ -183,11 +183,11 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
     updating = true;
     which.position = target;
     const bool vertically = &which == &vertical;
-    const bool blitted = ScrollWidget(vertically ? 0 : delta, vertically ? delta : 0);
+    const bool blit = ScrollWidget(vertically ? 0 : delta, vertically ? delta : 0);
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* control = Controls(i);
         if (control->Align() != alNone) {
-            if (!blitted || !SameAfterBlit(control, vertically)) {
+            if (!blit || !SameAfterBlit(control, vertically)) {
                 control->Invalidate(); // stays in place, so what the blit moved over it is repainted
             }
         } else if (vertically) {
@@ -196,6 +196,7 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
             control->SetLeft(control->Left() + delta);
         }
     }
+    blitted = QRect();
     if (BorderWidth() > 0) {
         Widget()->update();
     }
@@ -208,10 +209,12 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
 // would make Qt repaint the whole box on every scroll, so only the part nothing covers is blitted
 // where Qt's private API allows.
 bool TScrollBox::ScrollWidget(int dx, int dy) {
-    if (!QtReach::ScrollUncoveredPart(Widget(), dx, dy, bar)) {
+    QRect moved;
+    if (!QtReach::ScrollUncoveredPart(Widget(), dx, dy, bar, &moved)) {
         Widget()->scroll(dx, dy);
         return false;
     }
+    blitted = moved.translated(-ClientOrigin());
     return true;
 }
 

@@ -195,7 +195,7 @@ QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window) {
 // Qt blits a scroll only where no sibling above overlaps the whole widget and repaints all of it
 // otherwise, so a bar laid over the widget's edge would cost a full repaint on every scroll. Where
 // the siblings leave one rectangle uncovered, only that is scrolled: what lies under them is not seen.
-bool ScrollUncoveredPart(QWidget* widget, int dx, int dy, QWidget* fixed) {
+bool ScrollUncoveredPart(QWidget* widget, int dx, int dy, QWidget* fixed, QRect* blitted) {
     QWidgetPrivate* scrolled = QWidgetPrivate::get(widget);
     const QRegion uncovered =
         QRegion(widget->rect()) - scrolled->overlappedRegion(widget->geometry()).translated(-widget->pos());
@@ -216,6 +216,9 @@ bool ScrollUncoveredPart(QWidget* widget, int dx, int dy, QWidget* fixed) {
         QCoreApplication::sendEvent(fixed, &back);
     }
     widget->scroll(dx, dy, uncovered.boundingRect());
+    if (blitted) {
+        *blitted = uncovered.boundingRect();
+    }
     return true;
 }
 
@@ -324,7 +327,7 @@ QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window) {
     return origin + (point - origin) / NativeFactor(window);
 }
 
-bool ScrollUncoveredPart(QWidget*, int, int, QWidget*) {
+bool ScrollUncoveredPart(QWidget*, int, int, QWidget*, QRect*) {
     return false;
 }
 
