@@ -27,6 +27,7 @@ public:
         area = new QScrollArea(this);
         area->setWidgetResizable(true);
         auto* sheet = new QWidget;
+        sheet->setAutoFillBackground(true); // opaque, so that Qt blits a scroll instead of repainting it
         column = new QVBoxLayout(sheet);
         column->setSpacing(40);
         column->addStretch();
