@@ -25,32 +25,33 @@ public:
         : total(cards) {
         auto* layout = new QVBoxLayout(this);
         area = new QScrollArea(this);
-        area->setWidgetResizable(true);
-        auto* sheet = new QWidget;
+        sheet = new QWidget;
         sheet->setAutoFillBackground(true); // opaque, so that Qt blits a scroll instead of repainting it
-        column = new QVBoxLayout(sheet);
-        column->setSpacing(40);
-        column->addStretch();
         area->setWidget(sheet);
         layout->addWidget(area);
         AddCard();
     }
 
 private:
+    static constexpr int pitch = 130;
+
     void AddCard() {
-        auto* card = new QFrame;
+        auto* card = new QFrame(sheet);
         card->setFrameShape(QFrame::StyledPanel);
-        card->setFixedHeight(90);
+        card->setAutoFillBackground(true);
         auto* row = new QHBoxLayout(card);
         row->addWidget(new QLabel(QStringLiteral("%1 - x - 7 = 2x + 4 - 3").arg(added + 5)));
         auto* answer = new QLineEdit;
         answer->setFixedWidth(50);
         row->addWidget(answer);
         auto* verdict = new QLabel;
+        verdict->setMinimumWidth(150);
         row->addWidget(verdict);
         row->addStretch();
-        column->insertWidget(column->count() - 1, card);
+        card->setGeometry(20, 20 + pitch * added, 700, 90);
         ++added;
+        sheet->resize(740, 20 + pitch * added);
+        card->show();
         QObject::connect(answer, &QLineEdit::returnPressed, this, [this, answer, verdict] {
             if (answer->isReadOnly()) {
                 return;
@@ -63,15 +64,11 @@ private:
             }
         });
         answer->setFocus();
-        // The new card is laid out with the next event loop's pass; scroll to it once it has its place.
-        QObject::connect(
-            area->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            [this](int, int maximum) { area->verticalScrollBar()->setValue(maximum); },
-            Qt::SingleShotConnection);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     }
 
     QScrollArea* area = nullptr;
-    QVBoxLayout* column = nullptr;
+    QWidget* sheet = nullptr;
     int total = 0;
     int added = 0;
 };
