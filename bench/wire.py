@@ -8,7 +8,9 @@ after (XGetImage, straight from the server), and the pixels that differ, as 32-b
 really had to travel. The trainer runs beside the baseline, bench/card_list, a scroll area that takes
 a card on every Enter, in the same run.
 
-    bench/wire.py BUILD_DIR [--rtt MS] [--cards N] [--display N] [--trace]
+    bench/wire.py BUILD_DIR [--rtt MS] [--cards N] [--display N] [--trace] [--other OTHER_BUILD_DIR]
+
+Given a second build, its trainer runs in the same run as "other", for a before and after.
 
 Needs Xvfb and xdotool; as root it runs in a network namespace of its own (unshare -n).
 """
@@ -347,6 +349,7 @@ def run_program(name, command, args, screen, proxy, size, cards, xdotool_env, sh
     finally:
         process.terminate()
         process.wait()
+        time.sleep(0.5)  # the server takes the window down: the next program starts on a bare screen
 
 
 def mean_summary(summaries):
@@ -407,6 +410,7 @@ def main():
     parser.add_argument("--idle", type=float, default=5, help="seconds of idle measured (5)")
     parser.add_argument("--trace", action="store_true", help="list the requests of a few Enters")
     parser.add_argument("--trainer-only", action="store_true")
+    parser.add_argument("--other", help="a second build whose trainer runs too, as \"other\"")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     IDLE = args.idle
@@ -442,8 +446,15 @@ def main():
                                     args.cards, xdotool_env, args.trace)
         rows = run_program("trainer", [trainer, str(args.cards)], args, screen, proxy, size, args.cards,
                            xdotool_env, args.trace)
+        other_rows = None
+        if args.other:
+            other = os.path.join(args.other, "app", "equation-trainer")
+            other_rows = run_program("other", [other, str(args.cards)], args, screen, proxy, size, args.cards,
+                                     xdotool_env, args.trace)
         if base_rows:
             report("baseline: bench/card_list", base_rows, None)
+        if other_rows:
+            report("other: " + args.other, other_rows, base_rows)
         report("trainer", rows, base_rows)
         print("\nload average at end: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
     finally:
