@@ -3,6 +3,7 @@
 #include "platform/components/ComponentObserver.h"
 #include "platform/components/Forms.h"
 #include "platform/components/LayerState.h"
+#include "platform/qtprivate/QtPrivate.h"
 #include "platform/text/SysUtils.h"
 #include "platform/widgets/Painting.h"
 #include "platform/widgets/Widgets.h"
@@ -148,6 +149,9 @@ void TControl::SetBoundsInternal(const QRect& value, bool updateAnchorRules) {
 }
 
 void TControl::BoundsChanged(const QRect& old) {
+    if (parent && parent->blitted.contains(old) && parent->blitted.contains(bounds)) {
+        return; // its pixels went with the blit
+    }
     if (parent && parent->Widget()) {
         const QPoint origin = parent->ClientOrigin();
         parent->Widget()->update(old.translated(origin));
@@ -433,7 +437,7 @@ void TWinControl::ShowPlacedControls() {
         TWinControl* control = placing.front();
         placing.erase(placing.begin());
         control->showPending = false;
-        if (control->Parent()) {
+        if (control->Parent() && !(control->Visible() && QtReach::ShowWithoutPointerQuery(control->widget))) {
             control->widget->setVisible(control->Visible());
         }
     }

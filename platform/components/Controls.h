@@ -254,6 +254,9 @@ protected:
     virtual void ClientSizeChanged() { AlignControls(); }
     // A child was added, removed, moved, shown or hidden.
     virtual void ChildrenChanged() {}
+    // The client area a scroll's blit has just moved the pixels of, while the scroll moves the
+    // children after it: a graphic child that stays inside it is not repainted.
+    QRect blitted;
 
 private:
     friend class TControl;

@@ -510,33 +510,6 @@ QIcon ProgramIcon(const char* appId, std::initializer_list<const char*> sizes) {
     return icon;
 }
 
-// Every window shows the program's icon from its first frame, but decoding all its sizes (and Qt
-// converting each for the window system) takes a noticeable part of the start. So the first
-// window gets the panel's 48 x 48 picture, and once a window is on screen every size follows, for
-// a task switcher or a dock that shows it large.
-class LargeIconsOnceShown : public QObject {
-public:
-    explicit LargeIconsOnceShown(const char* appId)
-        : appId(appId) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && watched->isWindowType() &&
-            static_cast<QWindow*>(watched)->isExposed()) {
-            qApp->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                qApp,
-                [appId = appId] {
-                    QApplication::setWindowIcon(ProgramIcon(appId, {"48x48", "128x128", "256x256"}));
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    const char* appId;
-};
-
 } // namespace
 
 TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identity)
@@ -560,9 +533,10 @@ TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identi
     if (identity.appId) {
         QGuiApplication::setDesktopFileName(QString::fromLatin1(identity.appId));
     }
+    // Only the size a panel shows: every size given goes to the X server as the window's pixels (337 kB
+    // for the larger ones, seconds on a thin client's line); a dock or a switcher that shows it larger
+    // takes the installed icon theme's, found by the menu entry's name.
     QApplication::setWindowIcon(ProgramIcon(identity.appId, {"48x48"}));
-    largeIcons = std::make_unique<LargeIconsOnceShown>(identity.appId);
-    qApp->installEventFilter(largeIcons.get());
     screenScales = std::make_unique<QtReach::ScreenScales>();
     shrunkPainting = std::make_unique<ShrunkPainting>();
     qApp->installEventFilter(shrunkPainting.get());

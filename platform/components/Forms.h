@@ -137,7 +137,6 @@ private:
     std::unique_ptr<QTranslator> qtTexts;
     std::unique_ptr<QObject> shrunkPainting;
     std::unique_ptr<QtReach::ScreenScales> screenScales; // the scales forms gave screens
-    std::unique_ptr<QObject> largeIcons;
     std::unique_ptr<LayerState> layer; // the layer's caches and lists, gone before Qt's application
     TForm* mainForm = nullptr;
     String title;

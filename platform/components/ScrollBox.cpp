@@ -1,5 +1,6 @@
 #include "platform/components/ScrollBox.h"
 
+#include "platform/components/ExtCtrls.h"
 #include "platform/qtprivate/QtPrivate.h"
 #include "platform/widgets/Widgets.h"
 
@@ -9,11 +10,59 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <cmath>
 
 namespace {
+
+// A change of value or range repaints where the thumb was and where it is now, not the whole bar: on
+// an X server without shared memory every repainted pixel travels, and the groove and the arrows
+// look the same along the bar. Reaching either end may change how the style draws the arrows, so
+// that repaints all.
+class ThumbScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override {
+        const QRect was = thumb;
+        const int wasEnds = ends;
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        ends = (value() == minimum() ? 1 : 0) | (value() == maximum() ? 2 : 0);
+        if ((change == SliderValueChange || change == SliderRangeChange) && ends == wasEnds &&
+            was.isValid() && thumb.isValid() && !isSliderDown()) {
+            update(QRegion(was) + thumb);
+            return;
+        }
+        QScrollBar::sliderChange(change);
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        thumb = QRect(); // placed anew: the next change repaints all
+        QScrollBar::resizeEvent(event);
+    }
+
+private:
+    QRect thumb;
+    int ends = 0;
+};
+
+// A flat rectangle across the whole scrolled extent looks the same after the blit, which moves its
+// own colour over it: it needs no repaint.
+bool SameAfterBlit(TControl* control, bool vertically) {
+    auto* flat = dynamic_cast<TShape*>(control);
+    if (!flat || flat->Shape() != stRectangle) {
+        return false;
+    }
+    const bool across = vertically ? control->Align() == alLeft || control->Align() == alRight
+                                   : control->Align() == alTop || control->Align() == alBottom;
+    return across && flat->Pen()->Color() == flat->Brush()->Color() && flat->Pen()->Style() == psSolid &&
+           flat->Brush()->Style() == bsSolid;
+}
 
 class ScrollBoxWidget : public ControlWidget {
 public:
@@ -91,7 +140,7 @@ bool TControlScrollBar::IsScrollBarVisible() const {
 TScrollBox::TScrollBox(TComponent* owner)
     : TWinControl(owner, new ScrollBoxWidget) {
     auto* widget = static_cast<ScrollBoxWidget*>(Widget());
-    bar = new QScrollBar(Qt::Vertical, widget);
+    bar = new ThumbScrollBar(Qt::Vertical, widget);
     bar->hide();
     bar->setSingleStep(20);
     widget->bar = bar;
@@ -305,17 +354,20 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
     updating = true;
     which.position = target;
     const bool vertically = &which == &vertical;
-    ScrollWidget(vertically ? 0 : delta, vertically ? delta : 0);
+    const bool blit = ScrollWidget(vertically ? 0 : delta, vertically ? delta : 0);
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* control = Controls(i);
         if (control->Align() != alNone) {
-            control->Invalidate(); // stays in place, so what the blit moved over it is repainted
+            if (!blit || !SameAfterBlit(control, vertically)) {
+                control->Invalidate(); // stays in place, so what the blit moved over it is repainted
+            }
         } else if (vertically) {
             control->SetTop(control->Top() + delta);
         } else {
             control->SetLeft(control->Left() + delta);
         }
     }
+    blitted = QRect();
     if (BorderWidth() > 0) {
         Widget()->update();
     }
@@ -327,10 +379,14 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
 // caller sets next then agree with where the widgets already are. A bar laid over the box's edge
 // would make Qt repaint the whole box on every scroll, so only the part nothing covers is blitted
 // where Qt's private API allows.
-void TScrollBox::ScrollWidget(int dx, int dy) {
-    if (!QtReach::ScrollUncoveredPart(Widget(), dx, dy)) {
+bool TScrollBox::ScrollWidget(int dx, int dy) {
+    QRect moved;
+    if (!QtReach::ScrollUncoveredPart(Widget(), dx, dy, bar, &moved)) {
         Widget()->scroll(dx, dy);
+        return false;
     }
+    blitted = moved.translated(-ClientOrigin());
+    return true;
 }
 
 void TScrollBox::PlaceScrollBar() {
@@ -346,5 +402,13 @@ void TScrollBox::PlaceScrollBar() {
     updating = wasUpdating;
     bar->setGeometry(Width() - BorderWidth() - ScrollBarWidth, BorderWidth(), ScrollBarWidth, ClientHeight());
     bar->setVisible(show);
-    bar->raise();
+    // Raising repaints the whole bar even where it is on top already, so only a widget over it raises it.
+    const QObjectList& siblings = Widget()->children();
+    for (auto above = siblings.begin() + siblings.indexOf(bar) + 1; above != siblings.end(); ++above) {
+        auto* widget = qobject_cast<QWidget*>(*above);
+        if (widget && !widget->isHidden() && widget->geometry().intersects(bar->geometry())) {
+            bar->raise();
+            break;
+        }
+    }
 }

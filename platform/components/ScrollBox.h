@@ -73,7 +73,7 @@ private:
     bool FingerDrag(QObject* target, QMouseEvent* event);
     void UpdateRanges();
     void ScrollTo(TControlScrollBar& bar, int value);
-    void ScrollWidget(int dx, int dy);
+    bool ScrollWidget(int dx, int dy); // whether only the uncovered part was blitted
     void PlaceScrollBar();
 
     TControlScrollBar vertical{*this, sbVertical};
