@@ -12,6 +12,7 @@
 #include "platform/widgets/Widgets.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -308,10 +309,25 @@ void TForm::FollowScreen(QScreen* screen) {
     if (!screen) {
         return;
     }
-    FitScreenToDesign(screen);
+    const bool rescaled = FitScreenToDesign(screen);
     const QRect area = screen->geometry();
     if (BoundsRect() != area) {
         SetBounds(area.x(), area.y(), area.width(), area.height());
+    }
+    // Two screens of one shape fit the design to the same logical size, so the bounds stay as they
+    // were while the window's device pixels are still the old screen's: Qt sees no change to make.
+    QWindow* handle = Widget()->windowHandle();
+    if (handle && handle->geometry() != Widget()->geometry()) {
+        handle->setGeometry(Widget()->geometry());
+    }
+    // Qt resizes the window's backing store only when its logical size changes, so at a new scale of
+    // the same size it would go on painting parts into the old device pixels over the old picture. A
+    // size the window cannot have makes Qt make it anew at the next paint and repaint all of it.
+    if (rescaled) {
+        if (QBackingStore* store = Widget()->backingStore()) {
+            store->resize(QSize(1, 1));
+        }
+        Widget()->update();
     }
 }
 
@@ -319,24 +335,26 @@ void TForm::FollowScreen(QScreen* screen) {
 // direction), painting goes to device pixels at that scale, so text and lines stay crisp, and
 // mouse positions, the cursor and accessible extents are mapped with the same factor. A scale below
 // one device pixel per logical pixel needs ShrunkPainting as well.
-void TForm::FitScreenToDesign(QScreen* screen) {
+bool TForm::FitScreenToDesign(QScreen* screen) {
     if (!screen || !Application || !QtReach::CanScaleScreens() || smallestWidth <= 0 || smallestHeight <= 0 ||
         designedWidth <= 0 || designedHeight <= 0) {
-        return;
+        return false;
     }
     QtReach::ScreenScales& scales = *Application->screenScales;
     const qreal natural = scales.Natural(screen);
     const QSizeF size = QSizeF(QtReach::PlatformScreenSize(screen)) / natural;
     if (size.isEmpty()) {
-        return;
+        return false;
     }
     qreal scale = natural;
     if (size.width() < smallestWidth || size.height() < smallestHeight) {
         scale *= std::min(size.width() / designedWidth, size.height() / designedHeight);
     }
-    if (!qFuzzyCompare(scales.Current(screen), scale)) {
+    const bool rescaled = !qFuzzyCompare(scales.Current(screen), scale);
+    if (rescaled || QtReach::ScreenGeometryStale(screen)) {
         scales.Set(screen, scale);
     }
+    return rescaled;
 }
 
 void TForm::BoundsChanged(const QRect& old) {

@@ -34,6 +34,10 @@ QSize PlatformScreenSize(QScreen* screen) {
     return screen && screen->handle() ? screen->handle()->geometry().size() : QSize();
 }
 
+bool ScreenGeometryStale(QScreen* screen) {
+    return screen && screen->handle() && screen->geometry() != screen->handle()->deviceIndependentGeometry();
+}
+
 namespace {
 
 qreal DesktopDpi(QScreen* screen) {
@@ -228,6 +232,10 @@ void ForwardAccessibleUpdate(QAccessibleEvent* event, AccessibleUpdateHandler ha
 
 QSize PlatformScreenSize(QScreen* screen) {
     return screen ? screen->size() : QSize();
+}
+
+bool ScreenGeometryStale(QScreen*) {
+    return false;
 }
 
 class ScreenScales::DesktopScaleWatch {};

@@ -35,6 +35,11 @@ bool CanScaleScreens();
 // The size of the screen in the platform's own pixels, before Qt scales it.
 QSize PlatformScreenSize(QScreen* screen);
 
+// Whether Qt's logical geometry of the screen is not its platform's geometry at the screen's scale
+// now: Qt 6.4 converts a new platform geometry as it arrives, at the scale of that moment, so a scale
+// given while more changes are queued leaves the screen at a size no scale gives it.
+bool ScreenGeometryStale(QScreen* screen);
+
 // The scales the program gave screens, and what each had before: a screen goes back to its own
 // scale once it is large enough again, and gets it back when this goes (with the application
 // object). The scale is the factor Qt puts between a screen's logical and its platform's pixels.
