@@ -35,7 +35,8 @@ QSize PlatformScreenSize(QScreen* screen) {
 }
 
 bool ScreenGeometryStale(QScreen* screen) {
-    return screen && screen->handle() && screen->geometry() != screen->handle()->deviceIndependentGeometry();
+    return screen && screen->handle() &&
+           screen->geometry() != QHighDpi::fromNativeScreenGeometry(screen->handle()->geometry(), screen);
 }
 
 namespace {
