@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -66,6 +67,16 @@ QWidget* FirstInTabOrder(QWidget* container) {
         }
     }
     return nullptr;
+}
+
+// Where the teacher works: on X11 the monitor under the pointer, not the primary one Qt would take.
+// A Wayland client knows no pointer position and leaves the output to the compositor.
+QScreen* StartingScreen(QWidget* widget) {
+    if (widget->isVisible() || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return widget->screen();
+    }
+    QScreen* under = QGuiApplication::screenAt(QCursor::pos());
+    return under ? under : widget->screen();
 }
 
 } // namespace
@@ -224,6 +235,10 @@ void TForm::ShowBoundsInsideMainForm() {
 void TForm::PlaceBeforeShow() {
     QScreen* screen = Widget()->screen();
     if (windowState == wsMaximized && screen) {
+        if (QScreen* starting = StartingScreen(Widget()); starting != screen) {
+            Widget()->setScreen(starting);
+            screen = starting;
+        }
         FitScreenToDesign(screen);
         // The full-screen state keeps the window over panels and docks wherever a window manager or
         // compositor acts on it; the geometry covers the screen where none does.

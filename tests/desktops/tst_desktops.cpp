@@ -5,6 +5,8 @@
 //   resize   Xorg with the dummy video driver, no window manager, the screen switched by xrandr
 //            through modes of one shape and of others, scaled to fit and not, the settings dialog
 //            open for some, at TRAINER_DESKTOP_DPI (96 unless set);
+//   monitors openbox on Xorg with the dummy driver and two monitors side by side, 1280x1024 the
+//            primary and 1920x1080 right of it, the pointer on the second when the trainer starts;
 //   small    openbox with tint2 on a screen of TRAINER_DESKTOP_SCREEN (800x600, say) at
 //            TRAINER_DESKTOP_DPI (144: a desktop set to 150 %), the trainer given
 //            TRAINER_DESKTOP_QT_SCALE as QT_SCALE_FACTOR (1.5: 150 % in the session's environment).
@@ -42,7 +44,7 @@ using namespace realwindow;
 
 namespace {
 
-enum class Desktop { Openbox, Xfce, Weston, Resize, Small };
+enum class Desktop { Openbox, Xfce, Weston, Resize, Small, Monitors };
 
 // A program the test started, in a process group of its own that dies with the test: a window
 // manager forks helpers, the session bus starts services, and none may outlive the run.
@@ -102,7 +104,7 @@ Section "Screen"
     SubSection "Display"
         Depth 24
         Modes "1920x1080" "1280x1024" "1024x768" "800x600" "640x480"
-        Virtual 1920 1080
+        Virtual %1 1080
     EndSubSection
 EndSection
 Section "ServerLayout"
@@ -259,6 +261,7 @@ private:
     QProcess* trainer = nullptr;
     bool sessionOk = false;
     QString serverMissing; // why the resizing Xorg could not start
+    QRect monitor;         // of two monitors, the one the trainer is to start on, in the root's pixels
     QImage lastShot;       // as the checks see it, in design pixels
     QImage lastRaw;        // as the screen showed it
 
@@ -354,11 +357,14 @@ bool DesktopTest::Run(const QString& program, const QStringList& arguments, QStr
 
 void DesktopTest::StartServer() {
     QProcess* server = nullptr;
-    if (desktop == Desktop::Resize) {
+    if (desktop == Desktop::Resize || desktop == Desktop::Monitors) {
         // Xorg runs as root here: a config, a log and a config folder of its own, no switch of the
         // console's virtual terminal and no input devices, so it touches nothing of the machine.
         QFile conf(home.filePath("xorg.conf"));
-        QVERIFY(conf.open(QIODevice::WriteOnly) && conf.write(xorgConf) > 0);
+        // Room for both monitors side by side, or for the largest mode alone.
+        const QByteArray text =
+            QString::fromLatin1(xorgConf).arg(desktop == Desktop::Monitors ? 3200 : 1920).toLatin1();
+        QVERIFY(conf.open(QIODevice::WriteOnly) && conf.write(text) > 0);
         conf.close();
         QVERIFY(QDir(home.path()).mkpath("xorg.conf.d"));
         CHECKED(server = Start("Xorg", XORG_PROGRAM,
@@ -394,9 +400,22 @@ void DesktopTest::StartServer() {
     if (display.isEmpty()) {
         CHECKED(ReadDisplayNumber(*server, display));
     }
-    QString geometry;
-    QVERIFY(Run(XDOTOOL_PROGRAM, {"getdisplaygeometry"}, &geometry));
-    QCOMPARE(geometry.trimmed(), QString("%1 %2").arg(pixels.width()).arg(pixels.height()));
+    if (desktop == Desktop::Monitors) {
+        // The dummy driver's second output takes a mode once it is given one; Qt then sees two screens.
+        const QString second = QString("%1x%2").arg(pixels.width()).arg(pixels.height());
+        QVERIFY2(Run(XRANDR_PROGRAM, {"--output", "DUMMY0", "--mode", "1280x1024"}),
+                 "xrandr: the first monitor");
+        QVERIFY2(Run(XRANDR_PROGRAM, {"--addmode", "DUMMY1", second}) &&
+                     Run(XRANDR_PROGRAM, {"--output", "DUMMY1", "--mode", second, "--right-of", "DUMMY0"}),
+                 "xrandr could not give the dummy driver's second output a mode");
+        QString monitors;
+        QVERIFY(Run(XRANDR_PROGRAM, {"--listmonitors"}, &monitors));
+        QVERIFY2(monitors.startsWith("Monitors: 2"), qPrintable("not two monitors: " + monitors));
+    } else {
+        QString geometry;
+        QVERIFY(Run(XDOTOOL_PROGRAM, {"getdisplaygeometry"}, &geometry));
+        QCOMPARE(geometry.trimmed(), QString("%1 %2").arg(pixels.width()).arg(pixels.height()));
+    }
     if (dpi != 96) {
         // Where Qt, GTK and the panels read a desktop's scaling on X11.
         QFile resources(home.filePath("Xresources"));
@@ -416,6 +435,9 @@ void DesktopTest::WaitForWindowManager(const QString& panelClass) {
     const QRegularExpression workArea("_NET_WORKAREA\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)");
     for (;;) {
         const bool manager = Run(XDOTOOL_PROGRAM, {"get_desktop"});
+        if (manager && panelClass.isEmpty()) {
+            return; // no panel to wait for
+        }
         const bool panel = Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--class", panelClass});
         QString root;
         Run(XPROP_PROGRAM, {"-root", "_NET_WORKAREA"}, &root);
@@ -498,6 +520,10 @@ void DesktopTest::StartDesktop() {
     }
     case Desktop::Resize:
         return; // no window manager: the trainer alone on the screen
+    case Desktop::Monitors:
+        CHECKED(Start("openbox", OPENBOX_PROGRAM, {}, Environment()));
+        CHECKED(WaitForWindowManager({}));
+        return;
     }
 }
 
@@ -542,6 +568,9 @@ void DesktopTest::FitDesign() {
 
 QImage DesktopTest::Shot() {
     lastRaw = Grab(display);
+    if (monitor.isValid() && !lastRaw.isNull()) {
+        lastRaw = lastRaw.copy(monitor);
+    }
     if (!Scaled() || lastRaw.isNull()) {
         return lastRaw;
     }
@@ -665,7 +694,7 @@ void DesktopTest::MoveTo(QPoint at) {
             Xdo({"mousemove", QString::number(pixels.width() - 1), QString::number(pixels.height() - 1)}));
         CHECKED(Xdo({"mousemove", "0", "0"}));
     }
-    const QPoint device = Device(at);
+    const QPoint device = Device(at) + monitor.topLeft();
     Xdo({"mousemove", QString::number(device.x()), QString::number(device.y())});
 }
 
@@ -869,7 +898,7 @@ void DesktopTest::CheckDialogPlace(const QImage& shot) {
 // On X11, a dialog with a task of its own shows twice in a task list: every window of the trainer
 // that the window manager lists is the main window, or belongs to it, or stays out of task lists.
 void DesktopTest::CheckNoTaskOfItsOwn() {
-    if (desktop == Desktop::Weston || desktop == Desktop::Resize) {
+    if (desktop == Desktop::Weston || desktop == Desktop::Resize || desktop == Desktop::Monitors) {
         return; // no task list
     }
     const QString pid = QString::number(trainer->processId());
@@ -949,8 +978,9 @@ bool DesktopTest::BeginStage() {
 
 void DesktopTest::initTestCase() {
     desktopName = qEnvironmentVariable("TRAINER_DESKTOP", "openbox");
-    const QStringList names{"openbox", "xfce", "weston", "resize", "small"};
-    QVERIFY2(names.contains(desktopName), "TRAINER_DESKTOP must be openbox, xfce, weston, resize or small");
+    const QStringList names{"openbox", "xfce", "weston", "resize", "small", "monitors"};
+    QVERIFY2(names.contains(desktopName),
+             "TRAINER_DESKTOP must be openbox, xfce, weston, resize, small or monitors");
     desktop = static_cast<Desktop>(names.indexOf(desktopName));
     QVERIFY(home.isValid());
     pixels = {1280, 1024};
@@ -969,6 +999,10 @@ void DesktopTest::initTestCase() {
         if (qtScale != 1) {
             desktopName += QString("-qt%1").arg(qtScale);
         }
+    }
+    if (desktop == Desktop::Monitors) {
+        monitor = QRect(1280, 0, 1920, 1080); // the second monitor, where the screenshots are taken
+        pixels = monitor.size();
     }
     if (desktop == Desktop::Resize) {
         pixels = resizeStart;
@@ -1042,6 +1076,13 @@ void DesktopTest::coversScreen() {
     CHECKED(CheckCoversScreen(shot));
     CHECKED(CheckTestKept(shot));
     QCOMPARE(CountNear(shot, screen.Mark(), statusInk, ink), 0);
+    if (desktop == Desktop::Monitors) {
+        // And nothing of it on the primary monitor, where the pointer was not: the bare black root.
+        const QImage whole = Grab(display);
+        const QRect primary(0, 0, 1280, 1024);
+        QVERIFY2(CountNear(whole, primary, qRgb(0, 0, 0), exact) == primary.width() * primary.height(),
+                 "the trainer shows on the primary monitor too");
+    }
     StagePassed();
 }
 
