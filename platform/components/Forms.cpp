@@ -245,7 +245,13 @@ void TForm::PlaceBeforeShow() {
         SetBounds(screen->geometry().x(), screen->geometry().y(), screen->geometry().width(),
                   screen->geometry().height());
         const Qt::WindowState state = borderStyle == bsNone ? Qt::WindowFullScreen : Qt::WindowMaximized;
-        Widget()->setWindowState(state);
+        // On Wayland Qt would name the primary output; the window asks once it is shown instead.
+        const bool askWhenShown = state == Qt::WindowFullScreen && !Widget()->isVisible() &&
+                                  !(Widget()->windowState() & Qt::WindowFullScreen) &&
+                                  QtReach::CanLeaveOutputToCompositor();
+        if (!askWhenShown) {
+            Widget()->setWindowState(state);
+        }
         WatchScreens();
         return;
     }
@@ -433,6 +439,11 @@ void TForm::SetVisible(bool value) {
     }
     TControl::SetVisible(value);
     Widget()->setVisible(value);
+    if (value && windowState == wsMaximized && borderStyle == bsNone && !InsideMainForm() &&
+        !(Widget()->windowState() & Qt::WindowFullScreen) &&
+        !QtReach::FullScreenOnCompositorsOutput(Widget()->windowHandle())) {
+        Widget()->setWindowState(Qt::WindowFullScreen);
+    }
     if (value) {
         if (InsideMainForm()) {
             Widget()->raise();
