@@ -12,7 +12,9 @@
 #include "platform/widgets/Widgets.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -65,6 +67,16 @@ QWidget* FirstInTabOrder(QWidget* container) {
         }
     }
     return nullptr;
+}
+
+// Where the teacher works: on X11 the monitor under the pointer, not the primary one Qt would take.
+// A Wayland client knows no pointer position and leaves the output to the compositor.
+QScreen* StartingScreen(QWidget* widget) {
+    if (widget->isVisible() || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return widget->screen();
+    }
+    QScreen* under = QGuiApplication::screenAt(QCursor::pos());
+    return under ? under : widget->screen();
 }
 
 } // namespace
@@ -223,13 +235,23 @@ void TForm::ShowBoundsInsideMainForm() {
 void TForm::PlaceBeforeShow() {
     QScreen* screen = Widget()->screen();
     if (windowState == wsMaximized && screen) {
+        if (QScreen* starting = StartingScreen(Widget()); starting != screen) {
+            Widget()->setScreen(starting);
+            screen = starting;
+        }
         FitScreenToDesign(screen);
         // The full-screen state keeps the window over panels and docks wherever a window manager or
         // compositor acts on it; the geometry covers the screen where none does.
         SetBounds(screen->geometry().x(), screen->geometry().y(), screen->geometry().width(),
                   screen->geometry().height());
         const Qt::WindowState state = borderStyle == bsNone ? Qt::WindowFullScreen : Qt::WindowMaximized;
-        Widget()->setWindowState(state);
+        // On Wayland Qt would name the primary output; the window asks once it is shown instead.
+        const bool askWhenShown = state == Qt::WindowFullScreen && !Widget()->isVisible() &&
+                                  !(Widget()->windowState() & Qt::WindowFullScreen) &&
+                                  QtReach::CanLeaveOutputToCompositor();
+        if (!askWhenShown) {
+            Widget()->setWindowState(state);
+        }
         WatchScreens();
         return;
     }
@@ -308,10 +330,25 @@ void TForm::FollowScreen(QScreen* screen) {
     if (!screen) {
         return;
     }
-    FitScreenToDesign(screen);
+    const bool rescaled = FitScreenToDesign(screen);
     const QRect area = screen->geometry();
     if (BoundsRect() != area) {
         SetBounds(area.x(), area.y(), area.width(), area.height());
+    }
+    // Two screens of one shape fit the design to the same logical size, so the bounds stay as they
+    // were while the window's device pixels are still the old screen's: Qt sees no change to make.
+    QWindow* handle = Widget()->windowHandle();
+    if (handle && handle->geometry() != Widget()->geometry()) {
+        handle->setGeometry(Widget()->geometry());
+    }
+    // Qt resizes the window's backing store only when its logical size changes, so at a new scale of
+    // the same size it would go on painting parts into the old device pixels over the old picture. A
+    // size the window cannot have makes Qt make it anew at the next paint and repaint all of it.
+    if (rescaled) {
+        if (QBackingStore* store = Widget()->backingStore()) {
+            store->resize(QSize(1, 1));
+        }
+        Widget()->update();
     }
 }
 
@@ -319,24 +356,26 @@ void TForm::FollowScreen(QScreen* screen) {
 // direction), painting goes to device pixels at that scale, so text and lines stay crisp, and
 // mouse positions, the cursor and accessible extents are mapped with the same factor. A scale below
 // one device pixel per logical pixel needs ShrunkPainting as well.
-void TForm::FitScreenToDesign(QScreen* screen) {
+bool TForm::FitScreenToDesign(QScreen* screen) {
     if (!screen || !Application || !QtReach::CanScaleScreens() || smallestWidth <= 0 || smallestHeight <= 0 ||
         designedWidth <= 0 || designedHeight <= 0) {
-        return;
+        return false;
     }
     QtReach::ScreenScales& scales = *Application->screenScales;
     const qreal natural = scales.Natural(screen);
     const QSizeF size = QSizeF(QtReach::PlatformScreenSize(screen)) / natural;
     if (size.isEmpty()) {
-        return;
+        return false;
     }
     qreal scale = natural;
     if (size.width() < smallestWidth || size.height() < smallestHeight) {
         scale *= std::min(size.width() / designedWidth, size.height() / designedHeight);
     }
-    if (!qFuzzyCompare(scales.Current(screen), scale)) {
+    const bool rescaled = !qFuzzyCompare(scales.Current(screen), scale);
+    if (rescaled || QtReach::ScreenGeometryStale(screen)) {
         scales.Set(screen, scale);
     }
+    return rescaled;
 }
 
 void TForm::BoundsChanged(const QRect& old) {
@@ -400,6 +439,11 @@ void TForm::SetVisible(bool value) {
     }
     TControl::SetVisible(value);
     Widget()->setVisible(value);
+    if (value && windowState == wsMaximized && borderStyle == bsNone && !InsideMainForm() &&
+        !(Widget()->windowState() & Qt::WindowFullScreen) &&
+        !QtReach::FullScreenOnCompositorsOutput(Widget()->windowHandle())) {
+        Widget()->setWindowState(Qt::WindowFullScreen);
+    }
     if (value) {
         if (InsideMainForm()) {
             Widget()->raise();

@@ -71,7 +71,7 @@ private:
     void ShowBoundsInsideMainForm();
     void WatchScreens();
     void FollowScreen(QScreen* screen);
-    void FitScreenToDesign(QScreen* screen);
+    bool FitScreenToDesign(QScreen* screen); // true if the screen's scale changed
 
     TFormBorderStyle borderStyle = bsSizeable;
     TWindowState windowState = wsNormal;

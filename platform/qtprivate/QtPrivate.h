@@ -35,6 +35,11 @@ bool CanScaleScreens();
 // The size of the screen in the platform's own pixels, before Qt scales it.
 QSize PlatformScreenSize(QScreen* screen);
 
+// Whether Qt's logical geometry of the screen is not its platform's geometry at the screen's scale
+// now: Qt 6.4 converts a new platform geometry as it arrives, at the scale of that moment, so a scale
+// given while more changes are queued leaves the screen at a size no scale gives it.
+bool ScreenGeometryStale(QScreen* screen);
+
 // The scales the program gave screens, and what each had before: a screen goes back to its own
 // scale once it is large enough again, and gets it back when this goes (with the application
 // object). The scale is the factor Qt puts between a screen's logical and its platform's pixels.
@@ -69,6 +74,16 @@ private:
     std::map<QString, Given> given; // by the screen's name: a screen unplugged and back keeps it
     std::unique_ptr<DesktopScaleWatch> watch;
 };
+
+// ---- full screen on Wayland ----
+
+// Whether a full-screen window can be left to the compositor to place: Qt names the output of the
+// window's screen when it asks for full screen, the primary one for a new window, which overrides
+// the compositor's choice of where the user works.
+bool CanLeaveOutputToCompositor();
+// Asks the compositor to show the shown window full screen on the output of its choosing. Returns
+// false, having asked nothing, where this cannot be done; the caller then sets Qt's state itself.
+bool FullScreenOnCompositorsOutput(QWindow* window);
 
 // ---- assistive technology's pixels ----
 

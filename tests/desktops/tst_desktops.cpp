@@ -2,7 +2,11 @@
 //   openbox  openbox with tint2 on Xvfb, both in their default configuration;
 //   xfce     xfwm4 with xfce4-panel on Xvfb, in their default configuration, on a session bus;
 //   weston   weston's desktop shell on its X11 backend, nested in Xvfb, with the trainer on Wayland;
-//   resize   Xorg with the dummy video driver, no window manager, the screen switched by xrandr;
+//   resize   Xorg with the dummy video driver, no window manager, the screen switched by xrandr
+//            through modes of one shape and of others, scaled to fit and not, the settings dialog
+//            open for some, at TRAINER_DESKTOP_DPI (96 unless set);
+//   monitors openbox on Xorg with the dummy driver and two monitors side by side, 1280x1024 the
+//            primary and 1920x1080 right of it, the pointer on the second when the trainer starts;
 //   small    openbox with tint2 on a screen of TRAINER_DESKTOP_SCREEN (800x600, say) at
 //            TRAINER_DESKTOP_DPI (144: a desktop set to 150 %), the trainer given
 //            TRAINER_DESKTOP_QT_SCALE as QT_SCALE_FACTOR (1.5: 150 % in the session's environment).
@@ -40,7 +44,7 @@ using namespace realwindow;
 
 namespace {
 
-enum class Desktop { Openbox, Xfce, Weston, Resize, Small };
+enum class Desktop { Openbox, Xfce, Weston, Resize, Small, Monitors };
 
 // A program the test started, in a process group of its own that dies with the test: a window
 // manager forks helpers, the session bus starts services, and none may outlive the run.
@@ -49,8 +53,26 @@ struct Child {
     std::unique_ptr<QProcess> process;
 };
 
-// The numbers the dummy screen is switched through, starting and ending at the first.
-const QSize resizeSizes[] = {{1920, 1080}, {1280, 1024}, {1024, 768}, {1920, 1080}};
+// The modes the dummy screen is switched through from 1920 x 1080, back to it at the end, at each
+// desktop scale: pairs of one shape (4:3) both scaled to fit, so of one logical size, and one scaled
+// and one not, and pairs of other shapes; with the settings dialog open over some changes, and a card
+// answered after some. The sheet keeps its scroll when the screen gets lower, so no more cards are
+// shown than the lowest screen of the walk holds whole.
+struct ScreenStep {
+    QSize size;
+    bool dialog = false;
+    bool answer = false;
+};
+const QSize resizeStart(1920, 1080);
+const ScreenStep resizeWalk96[] = {
+    {{1280, 1024}}, {{640, 480}},       {{800, 600}, false, true}, {{640, 480}},
+    {{1024, 768}},  {{800, 600}, true}, {{640, 480}, true, true},  {{1920, 1080}},
+};
+// At 150 %: 1024 x 768, 800 x 600 and 1280 x 1024 are scaled to fit, 1920 x 1080 is not.
+const ScreenStep resizeWalk144[] = {
+    {{1024, 768}},        {{800, 600}, false, true}, {{1024, 768}},
+    {{1280, 1024}, true}, {{800, 600}, true},        {{1920, 1080}},
+};
 
 const char* xorgConf = R"(Section "ServerFlags"
     Option "AutoAddDevices" "false"
@@ -71,6 +93,8 @@ Section "Monitor"
     Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
     Modeline "1280x1024" 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync
     Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+    Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
+    Modeline "640x480" 25.18 640 656 752 800 480 490 492 525 -hsync -vsync
 EndSection
 Section "Screen"
     Identifier "screen"
@@ -79,8 +103,8 @@ Section "Screen"
     DefaultDepth 24
     SubSection "Display"
         Depth 24
-        Modes "1920x1080" "1280x1024" "1024x768"
-        Virtual 1920 1080
+        Modes "1920x1080" "1280x1024" "1024x768" "800x600" "640x480"
+        Virtual %1 1080
     EndSubSection
 EndSection
 Section "ServerLayout"
@@ -184,6 +208,7 @@ private:
     void StopAll();
     bool Run(const QString& program, const QStringList& arguments, QString* output = nullptr);
 
+    void FitDesign();
     void StartServer();
     void StartDesktop();
     void WaitForWindowManager(const QString& panelClass);
@@ -193,6 +218,7 @@ private:
     QPoint Device(QPoint design) const;
     bool Scaled() const { return factor != 1.0; }
     bool LineOnScreen(const QRect& line, QRgb colour) const;
+    Verdict Badge(const QImage& shot, QPoint badge) const;
     void CheckActive(const QImage& shot, QPoint card);
     bool Await(QImage& shot, const std::function<bool(const QImage&)>& ready, int timeoutMs);
     void WaitFor(QImage& shot, const std::function<bool(const QImage&)>& ready, const QString& what,
@@ -209,8 +235,9 @@ private:
     void AnswerByKeys();
     void OpenDialog(QImage& behind, QImage& shot);
     void CheckDialog(const QImage& shot, const QImage& behind);
+    void CheckDialogPlace(const QImage& shot);
     void CheckNoTaskOfItsOwn();
-    void SwitchScreen(QSize size);
+    void SwitchScreen(QSize size, bool dialogOpen);
 
     void KeepShot(const QString& moment);
     bool BeginStage();
@@ -233,8 +260,10 @@ private:
     std::vector<Child> children; // in the order started
     QProcess* trainer = nullptr;
     bool sessionOk = false;
-    QImage lastShot; // as the checks see it, in design pixels
-    QImage lastRaw;  // as the screen showed it
+    QString serverMissing; // why the resizing Xorg could not start
+    QRect monitor;         // of two monitors, the one the trainer is to start on, in the root's pixels
+    QImage lastShot;       // as the checks see it, in design pixels
+    QImage lastRaw;        // as the screen showed it
 
     int testTotal = 0;
     int cardsShown = 0;
@@ -328,20 +357,39 @@ bool DesktopTest::Run(const QString& program, const QStringList& arguments, QStr
 
 void DesktopTest::StartServer() {
     QProcess* server = nullptr;
-    if (desktop == Desktop::Resize) {
+    if (desktop == Desktop::Resize || desktop == Desktop::Monitors) {
         // Xorg runs as root here: a config, a log and a config folder of its own, no switch of the
         // console's virtual terminal and no input devices, so it touches nothing of the machine.
         QFile conf(home.filePath("xorg.conf"));
-        QVERIFY(conf.open(QIODevice::WriteOnly) && conf.write(xorgConf) > 0);
+        // Room for both monitors side by side, or for the largest mode alone.
+        const QByteArray text =
+            QString::fromLatin1(xorgConf).arg(desktop == Desktop::Monitors ? 3200 : 1920).toLatin1();
+        QVERIFY(conf.open(QIODevice::WriteOnly) && conf.write(text) > 0);
         conf.close();
         QVERIFY(QDir(home.path()).mkpath("xorg.conf.d"));
-        pixels = resizeSizes[0];
-        screen = {pixels.width(), pixels.height()};
         CHECKED(server = Start("Xorg", XORG_PROGRAM,
                                {"-displayfd", "1", "-config", conf.fileName(), "-configdir",
                                 home.filePath("xorg.conf.d"), "-logfile", home.filePath("Xorg.log"),
                                 "-novtswitch", "-sharevts", "-nolisten", "tcp", "-noreset"},
                                Environment(), Output::ToTest));
+        // Xorg needs root (or a console of its own) and the dummy driver: where it cannot start,
+        // the test has no screen to change, which is no fault of the trainer's.
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray number;
+        while (!number.contains('\n') && clock.elapsed() < 20000 && server->state() == QProcess::Running) {
+            server->waitForReadyRead(200);
+            number += server->readAllStandardOutput();
+        }
+        if (!number.contains('\n')) {
+            QFile log(home.filePath("Xorg.log"));
+            const QByteArray said = log.open(QIODevice::ReadOnly) ? log.readAll().right(600) : QByteArray();
+            serverMissing = "Xorg with the dummy video driver could not start here (it needs root and "
+                            "xserver-xorg-video-dummy); its log ends:\n" +
+                            QString::fromLocal8Bit(said);
+            return;
+        }
+        display = ":" + QString::fromLatin1(number.trimmed());
     } else {
         CHECKED(server = Start("Xvfb", XVFB_PROGRAM,
                                {"-displayfd", "1", "-screen", "0",
@@ -349,10 +397,25 @@ void DesktopTest::StartServer() {
                                 QString::number(dpi), "-nolisten", "tcp", "-noreset"},
                                Environment(), Output::ToTest));
     }
-    CHECKED(ReadDisplayNumber(*server, display));
-    QString geometry;
-    QVERIFY(Run(XDOTOOL_PROGRAM, {"getdisplaygeometry"}, &geometry));
-    QCOMPARE(geometry.trimmed(), QString("%1 %2").arg(pixels.width()).arg(pixels.height()));
+    if (display.isEmpty()) {
+        CHECKED(ReadDisplayNumber(*server, display));
+    }
+    if (desktop == Desktop::Monitors) {
+        // The dummy driver's second output takes a mode once it is given one; Qt then sees two screens.
+        const QString second = QString("%1x%2").arg(pixels.width()).arg(pixels.height());
+        QVERIFY2(Run(XRANDR_PROGRAM, {"--output", "DUMMY0", "--mode", "1280x1024"}),
+                 "xrandr: the first monitor");
+        QVERIFY2(Run(XRANDR_PROGRAM, {"--addmode", "DUMMY1", second}) &&
+                     Run(XRANDR_PROGRAM, {"--output", "DUMMY1", "--mode", second, "--right-of", "DUMMY0"}),
+                 "xrandr could not give the dummy driver's second output a mode");
+        QString monitors;
+        QVERIFY(Run(XRANDR_PROGRAM, {"--listmonitors"}, &monitors));
+        QVERIFY2(monitors.startsWith("Monitors: 2"), qPrintable("not two monitors: " + monitors));
+    } else {
+        QString geometry;
+        QVERIFY(Run(XDOTOOL_PROGRAM, {"getdisplaygeometry"}, &geometry));
+        QCOMPARE(geometry.trimmed(), QString("%1 %2").arg(pixels.width()).arg(pixels.height()));
+    }
     if (dpi != 96) {
         // Where Qt, GTK and the panels read a desktop's scaling on X11.
         QFile resources(home.filePath("Xresources"));
@@ -372,6 +435,9 @@ void DesktopTest::WaitForWindowManager(const QString& panelClass) {
     const QRegularExpression workArea("_NET_WORKAREA\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)");
     for (;;) {
         const bool manager = Run(XDOTOOL_PROGRAM, {"get_desktop"});
+        if (manager && panelClass.isEmpty()) {
+            return; // no panel to wait for
+        }
         const bool panel = Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--class", panelClass});
         QString root;
         Run(XPROP_PROGRAM, {"-root", "_NET_WORKAREA"}, &root);
@@ -454,6 +520,10 @@ void DesktopTest::StartDesktop() {
     }
     case Desktop::Resize:
         return; // no window manager: the trainer alone on the screen
+    case Desktop::Monitors:
+        CHECKED(Start("openbox", OPENBOX_PROGRAM, {}, Environment()));
+        CHECKED(WaitForWindowManager({}));
+        return;
     }
 }
 
@@ -481,8 +551,26 @@ void DesktopTest::StartTrainer() {
         "the trainer's first card", 20000));
 }
 
+// Where the design cannot lie on the logical screen without overlap (narrower than 998 or lower
+// than 585 logical pixels), the trainer lays it out at W/s x H/s design pixels and draws it at
+// s = min(W/1077, H/759) to fill the screen; elsewhere it lays it out at the logical size. Built on
+// the public paths it lays it out at the logical size everywhere.
+void DesktopTest::FitDesign() {
+    const double natural = dpi / 96.0 * qtScale;
+    const double logicalWidth = pixels.width() / natural;
+    const double logicalHeight = pixels.height() / natural;
+    const bool tooSmall = logicalWidth < 998 || logicalHeight < 585;
+    crowded = tooSmall && !TRAINER_QT_PRIVATE_PATHS;
+    const double scale = tooSmall && !crowded ? std::min(logicalWidth / 1077, logicalHeight / 759) : 1.0;
+    factor = scale * natural;
+    screen = {qRound(pixels.width() / factor), qRound(pixels.height() / factor)};
+}
+
 QImage DesktopTest::Shot() {
     lastRaw = Grab(display);
+    if (monitor.isValid() && !lastRaw.isNull()) {
+        lastRaw = lastRaw.copy(monitor);
+    }
     if (!Scaled() || lastRaw.isNull()) {
         return lastRaw;
     }
@@ -511,6 +599,38 @@ bool DesktopTest::LineOnScreen(const QRect& line, QRgb colour) const {
     return false;
 }
 
+// A badge's caption drawn small (640 x 480 shows it at 0.59) keeps too few pixels of its ink in the
+// design view, and what it keeps is blended with the ground: read on the screen as it showed it, by
+// the hue of the ink over the green ground, red for a wrong card and a dark green for a right one.
+Verdict DesktopTest::Badge(const QImage& shot, QPoint badge) const {
+    if (!Scaled() || factor >= 0.7) {
+        return ReadBadge(shot, badge);
+    }
+    const QPoint corner = Device(badge + QPoint(36, 4));
+    const QRect caption = QRect(corner, QSize(static_cast<int>(112 * factor), static_cast<int>(28 * factor)))
+                              .intersected(lastRaw.rect());
+    int green = 0;
+    int red = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y) {
+        for (int x = caption.left(); x <= caption.right(); ++x) {
+            const QRgb pixel = lastRaw.pixel(x, y);
+            red += qRed(pixel) > qGreen(pixel) + 20 ? 1 : 0;
+            green += qRed(pixel) < 110 && qGreen(pixel) > qRed(pixel) + 40 ? 1 : 0;
+        }
+    }
+    constexpr int enough = 4;
+    if (green < enough && red < enough) {
+        return Verdict::None;
+    }
+    if (green >= enough && red == 0) {
+        return Verdict::Right;
+    }
+    if (red >= enough && green == 0) {
+        return Verdict::Wrong;
+    }
+    return Verdict::Unclear;
+}
+
 void DesktopTest::CheckActive(const QImage& shot, QPoint card) {
     if (!Scaled()) {
         CheckActiveCard(shot, card);
@@ -524,11 +644,15 @@ void DesktopTest::CheckActive(const QImage& shot, QPoint card) {
              "active card's frame, top");
     QVERIFY2(LineOnScreen(QRect(card + QPoint(20, 89), QSize(669, 1)), frameGreen),
              "active card's frame, bottom");
-    QVERIFY2(LineOnScreen(QRect(card + QPoint(0, 20), QSize(1, 50)), frameGreen),
-             "active card's frame, left");
-    QVERIFY2(LineOnScreen(QRect(card + QPoint(708, 20), QSize(1, 50)), frameGreen),
-             "active card's frame, right");
-    QCOMPARE(ReadBadge(shot, card + QPoint(300, 50)), Verdict::None);
+    // Below 0.7 (640 x 480) a side, one design pixel across, falls on two screen columns at a third
+    // each and blends with its grounds past telling; the top and the bottom still show whole.
+    if (factor >= 0.7) {
+        QVERIFY2(LineOnScreen(QRect(card + QPoint(0, 20), QSize(1, 50)), frameGreen),
+                 "active card's frame, left");
+        QVERIFY2(LineOnScreen(QRect(card + QPoint(708, 20), QSize(1, 50)), frameGreen),
+                 "active card's frame, right");
+    }
+    QCOMPARE(Badge(shot, card + QPoint(300, 50)), Verdict::None);
 }
 
 // Takes screenshots until one is ready; false if none was within the time.
@@ -570,7 +694,7 @@ void DesktopTest::MoveTo(QPoint at) {
             Xdo({"mousemove", QString::number(pixels.width() - 1), QString::number(pixels.height() - 1)}));
         CHECKED(Xdo({"mousemove", "0", "0"}));
     }
-    const QPoint device = Device(at);
+    const QPoint device = Device(at) + monitor.topLeft();
     Xdo({"mousemove", QString::number(device.x()), QString::number(device.y())});
 }
 
@@ -652,7 +776,10 @@ void DesktopTest::CheckCoversScreen(const QImage& shot) {
                  qPrintable(QString("no glyph in the button at (%1, %2)").arg(button.x()).arg(button.y())));
     }
     // The work region ends 144 pixels above the bottom, Panel2 beside it down to the same row.
-    VERIFY_PIXEL(shot, QPoint(400, h - 145 - beside), workGreen, exact, "work region, bottom row");
+    // Under the active card once the sheet has scrolled it down to the region's end.
+    if (answered >= cardsShown || screen.Card(answered, cardsShown).y() + 90 < h - 145 - beside) {
+        VERIFY_PIXEL(shot, QPoint(400, h - 145 - beside), workGreen, exact, "work region, bottom row");
+    }
     VERIFY_PIXEL(shot, QPoint(793, h - 145 - beside), frameGreen, exact, "Panel2, bottom row");
     VERIFY_NOT_PIXEL(shot, QPoint(793, h - 136), frameGreen, jpeg, "down button below Panel2");
     // Between the work region and the buttons, the window's bare ground from the header to the rule:
@@ -662,12 +789,15 @@ void DesktopTest::CheckCoversScreen(const QImage& shot) {
                       "between the work region and the buttons"));
 }
 
-// The cards of the test so far: the answered ones in their answered look, the active one last; the
-// counts shown once a card has been answered.
+// The cards of the test so far: the answered ones in their answered look (those not scrolled up out of
+// sight), the active one last; the counts shown once a card has been answered.
 void DesktopTest::CheckTestKept(const QImage& shot) {
     for (int card = 0; card < answered; ++card) {
+        if (screen.Card(card, cardsShown).y() < Screen::workTop) {
+            continue; // scrolled up, under the region's top edge
+        }
         CHECKED(CheckAnsweredCard(shot, screen.Card(card, cardsShown)));
-        QVERIFY2(ReadBadge(shot, screen.Card(card, cardsShown) + QPoint(300, 50)) != Verdict::None,
+        QVERIFY2(Badge(shot, screen.Card(card, cardsShown) + QPoint(300, 50)) != Verdict::None,
                  qPrintable(QString("card %1 has lost its badge").arg(card)));
     }
     if (answered < cardsShown) {
@@ -706,9 +836,9 @@ void DesktopTest::AnswerByKeys() {
     }
     const QPoint answeredCard = screen.Card(card, cardsShown);
     CHECKED(WaitFor(
-        shot, [&](const QImage& s) { return ReadBadge(s, answeredCard + QPoint(300, 50)) != Verdict::None; },
+        shot, [&](const QImage& s) { return Badge(s, answeredCard + QPoint(300, 50)) != Verdict::None; },
         QString("the badge of card %1 after Return").arg(card)));
-    QVERIFY2(ReadBadge(shot, answeredCard + QPoint(300, 50)) != Verdict::Unclear,
+    QVERIFY2(Badge(shot, answeredCard + QPoint(300, 50)) != Verdict::Unclear,
              qPrintable(QString("card %1's badge shows green and red ink").arg(card)));
     CHECKED(CheckAnsweredCard(shot, answeredCard));
     QVERIFY2(InkIn(shot, AnswerBox(answeredCard), workGreen) > 30,
@@ -727,6 +857,19 @@ void DesktopTest::OpenDialog(QImage& behind, QImage& shot) {
 // Centred on the window, 259 x 236, rounded: the window shows beside it and in its corners. Above
 // the window and whole, and the window still covers the screen behind it.
 void DesktopTest::CheckDialog(const QImage& shot, const QImage& behind) {
+    CHECKED(CheckDialogPlace(shot));
+    const QPoint dialog = screen.Dialog();
+    for (const QPoint outside : {QPoint(130, -3), QPoint(130, 238), QPoint(-3, 118), QPoint(261, 118),
+                                 QPoint(0, 0), QPoint(2, 2), QPoint(258, 0), QPoint(0, 235), QPoint(258, 235),
+                                 QPoint(256, 2), QPoint(2, 233), QPoint(256, 233)}) {
+        VERIFY_PIXEL(shot, dialog + outside, PixelAt(behind, dialog + outside), exact,
+                     "beside or in a rounded corner of the dialog, the window behind");
+    }
+    CHECKED(CheckCoversScreen(shot));
+}
+
+// Centred on the window, 259 x 236, its ground whole and its label drawn.
+void DesktopTest::CheckDialogPlace(const QImage& shot) {
     const QPoint dialog = screen.Dialog();
     const QRect found = FindDialog(shot);
     const QRect wanted(dialog, QSize(259, 236));
@@ -748,21 +891,14 @@ void DesktopTest::CheckDialog(const QImage& shot, const QImage& behind) {
           QPoint(3, 118), QPoint(255, 118), QPoint(20, 20), QPoint(20, 215), QPoint(238, 215)}) {
         VERIFY_PIXEL(shot, dialog + inside, statusGround, exact, "dialog ground");
     }
-    for (const QPoint outside : {QPoint(130, -3), QPoint(130, 238), QPoint(-3, 118), QPoint(261, 118),
-                                 QPoint(0, 0), QPoint(2, 2), QPoint(258, 0), QPoint(0, 235), QPoint(258, 235),
-                                 QPoint(256, 2), QPoint(2, 233), QPoint(256, 233)}) {
-        VERIFY_PIXEL(shot, dialog + outside, PixelAt(behind, dialog + outside), exact,
-                     "beside or in a rounded corner of the dialog, the window behind");
-    }
     QVERIFY2(CountNear(shot, QRect(dialog + QPoint(24, 40), QSize(166, 19)), 0x000000, 80) > 30,
              "no label in the dialog");
-    CHECKED(CheckCoversScreen(shot));
 }
 
 // On X11, a dialog with a task of its own shows twice in a task list: every window of the trainer
 // that the window manager lists is the main window, or belongs to it, or stays out of task lists.
 void DesktopTest::CheckNoTaskOfItsOwn() {
-    if (desktop == Desktop::Weston || desktop == Desktop::Resize) {
+    if (desktop == Desktop::Weston || desktop == Desktop::Resize || desktop == Desktop::Monitors) {
         return; // no task list
     }
     const QString pid = QString::number(trainer->processId());
@@ -789,30 +925,40 @@ void DesktopTest::CheckNoTaskOfItsOwn() {
             QString("%1 windows of the trainer have a task of their own: %2").arg(mainWindows).arg(list)));
 }
 
-void DesktopTest::SwitchScreen(QSize size) {
+// The screen switched to another mode: the window covers it at once in the new mode's pixels, drawn
+// at one scale, the test going on where it was, or the dialog open over it centred.
+void DesktopTest::SwitchScreen(QSize size, bool dialogOpen) {
     QVERIFY2(Run(XRANDR_PROGRAM,
                  {"--output", "DUMMY0", "--mode", QString("%1x%2").arg(size.width()).arg(size.height())}),
              "xrandr could not switch the screen");
     pixels = size;
-    screen = {size.width(), size.height()};
+    FitDesign();
     // Laid out again once the status bar and the rule sit at the new bottom edge, the cross at the new
-    // right end and the active card where it was.
+    // right end and the active card (or the dialog) where it was.
     QImage shot;
     Await(
         shot,
         [&](const QImage& s) {
             const int h = screen.height;
-            return s.size() == size && Distance(PixelAt(s, QPoint(10, h - 1)), statusGround) <= exact &&
-                   Distance(PixelAt(s, QPoint(size.width() - 10, h - 1)), statusGround) <= exact &&
-                   Distance(PixelAt(s, QPoint(10, screen.RuleY())), ruleColour) <= exact &&
-                   CountNear(s, QRect(screen.Cross() - QPoint(11, 11), QSize(22, 22)), crossGrey, jpeg) >
-                       10 &&
+            const bool edges =
+                lastRaw.size() == size && Distance(PixelAt(s, QPoint(10, h - 1)), statusGround) <= exact &&
+                Distance(PixelAt(s, QPoint(screen.width - 10, h - 1)), statusGround) <= exact &&
+                Distance(PixelAt(s, QPoint(10, screen.RuleY() + (Scaled() ? 1 : 0))), ruleColour) <= ink &&
+                CountNear(s, QRect(screen.Cross() - QPoint(11, 11), QSize(22, 22)), crossGrey, jpeg) > 10;
+            if (dialogOpen) {
+                return edges && (FindDialog(s).topLeft() - screen.Dialog()).manhattanLength() <= 2;
+            }
+            return edges &&
                    Distance(PixelAt(s, screen.Card(answered, cardsShown) + QPoint(600, 70)), white) <= exact;
         },
         10000);
-    KeepShot(QString("%1x%2").arg(size.width()).arg(size.height()));
+    KeepShot(QString("%1x%2%3").arg(size.width()).arg(size.height()).arg(dialogOpen ? "-dialog" : ""));
     CHECKED(CheckCoversScreen(shot));
-    CHECKED(CheckTestKept(shot));
+    if (dialogOpen) {
+        CHECKED(CheckDialogPlace(shot));
+    } else {
+        CHECKED(CheckTestKept(shot));
+    }
 }
 
 // With TRAINER_DESKTOP_SCREENSHOTS set to a folder, keeps the last screenshot there under the name of
@@ -832,8 +978,9 @@ bool DesktopTest::BeginStage() {
 
 void DesktopTest::initTestCase() {
     desktopName = qEnvironmentVariable("TRAINER_DESKTOP", "openbox");
-    const QStringList names{"openbox", "xfce", "weston", "resize", "small"};
-    QVERIFY2(names.contains(desktopName), "TRAINER_DESKTOP must be openbox, xfce, weston, resize or small");
+    const QStringList names{"openbox", "xfce", "weston", "resize", "small", "monitors"};
+    QVERIFY2(names.contains(desktopName),
+             "TRAINER_DESKTOP must be openbox, xfce, weston, resize, small or monitors");
     desktop = static_cast<Desktop>(names.indexOf(desktopName));
     QVERIFY(home.isValid());
     pixels = {1280, 1024};
@@ -853,22 +1000,27 @@ void DesktopTest::initTestCase() {
             desktopName += QString("-qt%1").arg(qtScale);
         }
     }
-    // Where the design cannot lie on the logical screen without overlap (narrower than 998 or lower
-    // than 585 logical pixels), the trainer lays it out at W/s x H/s design pixels and draws it at
-    // s = min(W/1077, H/759) to fill the screen; elsewhere it lays it out at the logical size. Built on
-    // the public paths it lays it out at the logical size everywhere.
-    const double natural = dpi / 96.0 * qtScale;
-    const double logicalWidth = pixels.width() / natural;
-    const double logicalHeight = pixels.height() / natural;
-    const bool tooSmall = logicalWidth < 998 || logicalHeight < 585;
-    crowded = tooSmall && !TRAINER_QT_PRIVATE_PATHS;
-    const double scale = tooSmall && !crowded ? std::min(logicalWidth / 1077, logicalHeight / 759) : 1.0;
-    factor = scale * natural;
-    screen = {qRound(pixels.width() / factor), qRound(pixels.height() / factor)};
+    if (desktop == Desktop::Monitors) {
+        monitor = QRect(1280, 0, 1920, 1080); // the second monitor, where the screenshots are taken
+        pixels = monitor.size();
+    }
+    if (desktop == Desktop::Resize) {
+        pixels = resizeStart;
+        dpi = qEnvironmentVariableIntValue("TRAINER_DESKTOP_DPI");
+        dpi = dpi == 0 ? 96 : dpi;
+        QVERIFY2(dpi == 96 || dpi == 144, "the resizing desktop walks its modes at 96 or 144 DPI");
+        if (dpi != 96) {
+            desktopName += QString("-dpi%1").arg(dpi);
+        }
+    }
+    FitDesign();
 
     QElapsedTimer startUp;
     startUp.start();
     CHECKED(StartServer());
+    if (!serverMissing.isEmpty()) {
+        QSKIP(qPrintable(serverMissing));
+    }
     CHECKED(StartDesktop());
     CHECKED(Park());
     Shot();
@@ -924,6 +1076,13 @@ void DesktopTest::coversScreen() {
     CHECKED(CheckCoversScreen(shot));
     CHECKED(CheckTestKept(shot));
     QCOMPARE(CountNear(shot, screen.Mark(), statusInk, ink), 0);
+    if (desktop == Desktop::Monitors) {
+        // And nothing of it on the primary monitor, where the pointer was not: the bare black root.
+        const QImage whole = Grab(display);
+        const QRect primary(0, 0, 1280, 1024);
+        QVERIFY2(CountNear(whole, primary, qRgb(0, 0, 0), exact) == primary.width() * primary.height(),
+                 "the trainer shows on the primary monitor too");
+    }
     StagePassed();
 }
 
@@ -990,6 +1149,9 @@ void DesktopTest::keysAnswerFirstCard() {
     StagePassed();
 }
 
+// Every pair of the walk, the settings dialog open over some: after each change the window covers
+// the screen at one scale with the test kept, the keys answer the active card, and a click lands
+// where it is drawn (the dialog's cross closes it).
 void DesktopTest::followsScreen() {
     if (desktop != Desktop::Resize) {
         QSKIP("the screen changes size only under Xorg with the dummy driver");
@@ -997,10 +1159,45 @@ void DesktopTest::followsScreen() {
     if (!BeginStage()) {
         QSKIP("an earlier stage failed, so the trainer is in an unknown state");
     }
-    for (std::size_t i = 1; i < std::size(resizeSizes); ++i) {
-        CHECKED(SwitchScreen(resizeSizes[i]));
-        CHECKED(Park());
-        CHECKED(AnswerByKeys());
+    std::vector<ScreenStep> walk;
+    if (dpi == 96) {
+        walk.assign(std::begin(resizeWalk96), std::end(resizeWalk96));
+    } else {
+        walk.assign(std::begin(resizeWalk144), std::end(resizeWalk144));
+    }
+    bool dialogOpen = false;
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        // Out of the pointer's reach on the public paths' crowded layout.
+        const bool dialog = walk[i].dialog && !crowded;
+        if (dialog && !dialogOpen) {
+            QImage behind;
+            QImage shot;
+            CHECKED(OpenDialog(behind, shot));
+            dialogOpen = true;
+        }
+        qInfo("to %d x %d%s", walk[i].size.width(), walk[i].size.height(), dialog ? ", the dialog open" : "");
+        CHECKED(SwitchScreen(walk[i].size, dialog));
+        const bool closeNow = dialogOpen && (i + 1 == walk.size() || !walk[i + 1].dialog);
+        if (closeNow) {
+            const QPoint at = screen.Dialog();
+            CHECKED(Click(at + QPoint(224 + 11, 16 + 11)));
+            QImage shot;
+            CHECKED(WaitFor(
+                shot,
+                [&](const QImage& s) {
+                    return Distance(PixelAt(s, at + QPoint(200, 75)), statusGround) > exact &&
+                           Distance(PixelAt(s, at + QPoint(130, 118)), statusGround) > exact;
+                },
+                QString("the dialog gone after its cross, on %1 x %2")
+                    .arg(pixels.width())
+                    .arg(pixels.height())));
+            dialogOpen = false;
+            CHECKED(CheckTestKept(shot));
+        }
+        if (!dialogOpen && walk[i].answer) {
+            CHECKED(Park());
+            CHECKED(AnswerByKeys());
+        }
     }
     StagePassed();
 }
