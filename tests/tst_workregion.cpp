@@ -115,6 +115,7 @@ private slots:
     void tapFocusesAndAnswersAsBefore();
     void fingerOnAnArrowScrollsWhileHeld();
     void tabShowsEachCard();
+    void lowerViewKeepsTheActiveCardInSight();
     void keyboardKeepsTheActiveCardInSight_data();
     void keyboardKeepsTheActiveCardInSight();
     void keyboardGoingLeavesAScrolledSheet();
@@ -261,6 +262,24 @@ void WorkRegionTest::tabShowsEachCard() {
     QCOMPARE(FocusedCard(), 8);
     QVERIFY(Shown(Program::Newest(), Region()->ClientHeight()));
     QCOMPARE(Position(), Region()->VertScrollBar()->Range() - Region()->ClientHeight());
+}
+
+// A lower screen makes the region lower: the card being answered stays whole in view, and a region
+// made higher again shows the sheet's end as before.
+void WorkRegionTest::lowerViewKeepsTheActiveCardInSight() {
+    Program program({"10"});
+    QVERIFY(program.Show());
+    AnswerRight(7);
+    const Task* active = Program::Newest();
+    QVERIFY(Shown(active, Region()->ClientHeight()));
+    const int height = Region()->Height();
+    Region()->SetHeight(height / 2);
+    QVERIFY2(Shown(active, Region()->ClientHeight()), qPrintable(QString("at %1").arg(active->panel->Top())));
+    QCOMPARE(Bar()->value(), Position());
+    QCOMPARE(FocusedCard(), 7);
+    Region()->SetHeight(height);
+    QVERIFY(Shown(active, Region()->ClientHeight()));
+    QVERIFY(Position() <= Region()->VertScrollBar()->Range() - Region()->ClientHeight());
 }
 
 void WorkRegionTest::keyboardKeepsTheActiveCardInSight_data() {

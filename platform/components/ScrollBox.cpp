@@ -189,6 +189,12 @@ void TScrollBox::ChildrenChanged() {
 void TScrollBox::ClientSizeChanged() {
     UpdateRanges();
     AlignControls();
+    // A view made lower (a smaller screen, a projector's mode) keeps the card with the focus in
+    // sight, as the pupil typed into it a moment before.
+    if (ClientHeight() < heightShown) {
+        ScrollFocusInView(QApplication::focusWidget());
+    }
+    heightShown = ClientHeight();
     FollowKeyboard();
 }
 

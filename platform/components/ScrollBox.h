@@ -83,6 +83,7 @@ private:
     bool updating = false;
     std::unique_ptr<InputWatch> watch;
     int keyboardCover = 0;          // rows of the client area under an on-screen keyboard
+    int heightShown = 0;            // the client area's height at its last change
     int positionBeforeKeyboard = 0; // where the sheet stood when the keyboard came
     int positionByKeyboard = -1;    // where the keyboard's coming put it; -1 while it is not up
     struct Drag {
