@@ -17,9 +17,12 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -170,6 +173,7 @@ private slots:
     void windowsCarryTheMenuEntrysNameAndIcon_data();
     void windowsCarryTheMenuEntrysNameAndIcon();
     void smallScreenShowsTheWholeDesign();
+    void unusableScalesAreIgnored();
 };
 
 // An X server of another mount namespace shows only its abstract socket here.
@@ -417,6 +421,81 @@ void StartupTest::smallScreenShowsTheWholeDesign() {
 
     trainer.kill();
     trainer.waitForFinished(5000);
+    xServer.terminate();
+    xServer.waitForFinished(5000);
+#endif
+}
+
+// A scale Qt can read but no screen has left the window unshown (0, -1, nan, inf) or overflowed its
+// geometry (1e-300, a finding of the sanitizers): each is ignored, and the trainer runs on. On a real
+// X server its window then covers the screen, as without the scale.
+void StartupTest::unusableScalesAreIgnored() {
+    const QList<std::pair<const char*, QString>> scales = {
+        {"QT_SCALE_FACTOR", "0"},
+        {"QT_SCALE_FACTOR", "-1"},
+        {"QT_SCALE_FACTOR", "nan"},
+        {"QT_SCALE_FACTOR", "inf"},
+        {"QT_SCALE_FACTOR", "1e-300"},
+        {"QT_SCALE_FACTOR", "1e300"},
+        {"QT_SCALE_FACTOR", "garbage"},
+        {"QT_SCREEN_SCALE_FACTORS", "1e-300"},
+        {"QT_SCREEN_SCALE_FACTORS", "0;nan"},
+        {"QT_SCREEN_SCALE_FACTORS", "1e-300;2"},
+    };
+    const auto environmentWith = [](const char* name, const QString& value) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* other :
+             {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"}) {
+            environment.remove(other);
+        }
+        environment.insert(name, value);
+        return environment;
+    };
+    std::vector<std::unique_ptr<QProcess>> trainers;
+    for (const auto& [name, value] : scales) {
+        auto& trainer = trainers.emplace_back(std::make_unique<QProcess>());
+        QProcessEnvironment environment = environmentWith(name, value);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        trainer->setProcessEnvironment(environment);
+        trainer->start(TRAINER_BINARY, {});
+    }
+    QTest::qWait(4000); // it shows its window within a second, under the sanitizers too
+    for (qsizetype i = 0; i < scales.size(); ++i) {
+        QProcess& trainer = *trainers[size_t(i)];
+        const QString row = QString("%1=%2").arg(scales[i].first, scales[i].second);
+        const bool running = trainer.state() == QProcess::Running;
+        trainer.kill();
+        trainer.waitForFinished(5000);
+        const QString err = QString::fromUtf8(trainer.readAllStandardError());
+        QVERIFY2(running, qPrintable(row + " ended the trainer: " + err));
+        QVERIFY2(!err.contains("runtime error"), qPrintable(row + ": " + err));
+    }
+#ifdef XPROP_PROGRAM
+    QProcess xServer;
+    const QString display = StartServer(xServer, "1280x1024x24");
+    QVERIFY2(!display.isEmpty(), "the X server did not start");
+    for (const auto& [name, value] : scales) {
+        QProcess trainer;
+        QProcessEnvironment environment = environmentWith(name, value);
+        environment.insert("DISPLAY", display);
+        trainer.setProcessEnvironment(environment);
+        trainer.start(TRAINER_BINARY, {});
+        QString window;
+        QDeadlineTimer deadline(20000);
+        while (window.isEmpty() && !deadline.hasExpired() && trainer.state() != QProcess::NotRunning) {
+            QTest::qWait(100);
+            window =
+                Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--class", "^equation-trainer$"}, display)
+                    .section('\n', 0, 0);
+        }
+        const QString geometry =
+            window.isEmpty() ? QString() : Run(XDOTOOL_PROGRAM, {"getwindowgeometry", window}, display);
+        trainer.kill();
+        trainer.waitForFinished(5000);
+        QVERIFY2(
+            geometry.contains("Geometry: 1280x1024"),
+            qPrintable(QString("%1=%2: %3").arg(name, value, geometry.isEmpty() ? "no window" : geometry)));
+    }
     xServer.terminate();
     xServer.waitForFinished(5000);
 #endif

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -120,10 +121,43 @@ void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const
     RefuseToStart(program.platformFails, details);
 }
 
+// Qt takes any scale it can read as a number: 0, nan, inf or -1 left the window unshown, 1e-300
+// overflowed its geometry. A scale outside what any screen needs is dropped, as Qt drops one it
+// cannot read, and the program runs as without it.
+bool UsableScale(const QString& text) {
+    bool number = false;
+    const double scale = text.trimmed().toDouble(&number);
+    return number && std::isfinite(scale) && scale >= 0.1 && scale <= 10;
+}
+
+void DropUnusableScales() {
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR") &&
+        !UsableScale(qEnvironmentVariable("QT_SCALE_FACTOR"))) {
+        qunsetenv("QT_SCALE_FACTOR");
+    }
+    if (!qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS")) {
+        return;
+    }
+    // Entries "factor" for the screens in order, or "name=factor".
+    QStringList kept;
+    for (const QString& entry :
+         qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS").split(';', Qt::SkipEmptyParts)) {
+        if (UsableScale(entry.section('=', -1))) {
+            kept << entry;
+        }
+    }
+    if (kept.isEmpty()) {
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    } else {
+        qputenv("QT_SCREEN_SCALE_FACTORS", kept.join(';').toLocal8Bit());
+    }
+}
+
 } // namespace
 
 std::unique_ptr<QApplication> StartQt(int& argc, char** argv, const TProgramIdentity& identity) {
     program = identity;
+    DropUnusableScales();
     std::vector<HeldMessage> held;
     heldMessages = &held;
     previousMessageHandler = qInstallMessageHandler(HoldStartupMessage);
