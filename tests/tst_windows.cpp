@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -714,11 +715,12 @@ void WindowsTest::componentsInCreationOrder() {
 
 void WindowsTest::hugePasteLeavesTheWindowAnswering_data() {
     QTest::addColumn<bool>("settingsBox"); // or the first card's answer box
-    QTest::addColumn<QString>("way");      // "Ctrl+V", "Shift+Insert" or "menu", the edit menu's Paste
+    QTest::addColumn<QString>("way");      // "Ctrl+V", "Shift+Insert", "menu" (the edit menu's Paste), "drop"
 
     QTest::newRow("answer box, Ctrl+V") << false << "Ctrl+V";
     QTest::newRow("answer box, Shift+Insert") << false << "Shift+Insert";
     QTest::newRow("answer box, edit menu") << false << "menu";
+    QTest::newRow("answer box, dropped") << false << "drop";
     QTest::newRow("settings box, Ctrl+V") << true << "Ctrl+V";
     QTest::newRow("settings box, edit menu") << true << "menu";
 }
@@ -746,6 +748,13 @@ void WindowsTest::hugePasteLeavesTheWindowAnswering() {
             QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
         } else if (way == "Shift+Insert") {
             QTest::keyClick(widget, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (way == "drop") {
+            QMimeData dragged;
+            dragged.setText(pasted);
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(widget, &enter);
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(widget, &drop);
         } else {
             QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
             QApplication::sendEvent(widget, &open);
