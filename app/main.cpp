@@ -4,7 +4,8 @@
 #include "platform/Platform.h"
 
 int main(int argc, char* argv[]) {
-    // Where no window can open, this says why on standard error and ends the process with code 1.
+    // Where no window can open, or the display goes away later, this says why on standard error and
+    // ends the process with code 1.
     TApplication application(argc, argv, TrainerIdentity);
     try {
         Application->Initialize();

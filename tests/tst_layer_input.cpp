@@ -88,7 +88,7 @@ private slots:
     void editTextStartsAndStopsAtItsMargins();
     void editBevelKinds_data();
     void editBevelKinds();
-    void editTakesAnyText();
+    void editTakesTextUpToItsLimit();
     void editTextBecomesUnicodeOnlyAtQt();
     void readOnlyEditStillReportsKeys();
     void keyDownGivesVirtualKey_data();
@@ -237,15 +237,23 @@ void TestLayerInput::editBevelKinds() {
     }
 }
 
-void TestLayerInput::editTakesAnyText() {
+// Up to a classic edit's 32,767 characters: the last one can still be typed, the next is refused and a
+// longer text given is cut there.
+void TestLayerInput::editTakesTextUpToItsLimit() {
     auto form = ShownForm(300, 100, cardGreen);
     TEdit* edit = NewAnswerBox(form.get(), CardFont());
-    const String longText = String::FromCp1251(std::string(100000, '7'));
-    edit->SetText(longText);
-    QCOMPARE(edit->Text().Length(), 100000);
+    const int limit = TEdit::maxTextLength;
+    QCOMPARE(limit, 32767);
+    edit->SetText(String::FromCp1251(std::string(size_t(limit - 1), '7')));
+    QCOMPARE(edit->Text().Length(), limit - 1);
     QTest::keyClicks(edit->Widget(), QStringLiteral("4"));
-    QCOMPARE(edit->Text().Length(), 100001);
-    QCOMPARE(edit->Text()[100000], '4');
+    QCOMPARE(edit->Text().Length(), limit);
+    QCOMPARE(edit->Text()[limit - 1], '4');
+    QTest::keyClicks(edit->Widget(), QStringLiteral("5"));
+    QCOMPARE(edit->Text().Length(), limit);
+    QCOMPARE(edit->Text()[limit - 1], '4');
+    edit->SetText(String::FromCp1251(std::string(100000, '7')));
+    QCOMPARE(edit->Text().Length(), limit);
 }
 
 void TestLayerInput::editTextBecomesUnicodeOnlyAtQt() {

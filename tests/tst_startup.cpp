@@ -1,7 +1,10 @@
-// The built trainer started as a script or a desktop starts it. Where no window can open it must say
-// why in one Russian line (and at most one English line after it) and end with exit code 1, never
-// abort with a core dump. With TRAINER_REALWINDOW_TESTS an X server of 8 bits is tried as well, and on
-// a real X server its windows carry the names and the icon a panel shows for the menu entry.
+// The built trainer started as a script or a desktop starts it. Where no window can open, and where
+// its display goes away later, it must say why in one Russian line (and at most one English line
+// after it) and end with exit code 1, never abort with a core dump. With TRAINER_REALWINDOW_TESTS an X server
+// of 8 bits is tried as well, and on a real X server its windows carry the names and the icon a panel shows
+// for the menu entry.
+#include "app/Identity.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,9 +20,12 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -170,6 +176,9 @@ private slots:
     void windowsCarryTheMenuEntrysNameAndIcon_data();
     void windowsCarryTheMenuEntrysNameAndIcon();
     void smallScreenShowsTheWholeDesign();
+    void unusableScalesAreIgnored();
+    void lostDisplayEndsWithTheProgramsLine_data();
+    void lostDisplayEndsWithTheProgramsLine();
 };
 
 // An X server of another mount namespace shows only its abstract socket here.
@@ -196,34 +205,49 @@ void StartupTest::refusesWhereNoWindowCanOpen_data() {
     // NAME=value; "DISPLAY=server" is the X server started here, "NAME=" leaves NAME unset
     QTest::addColumn<QStringList>("variables");
     QTest::addColumn<QString>("server"); // the X server's screen, or none
+    QTest::addColumn<QString>("reason"); // the Russian line
 
+    const QString noWindowSystem = QString::fromUtf8(TrainerIdentity.noWindowSystem);
+    const QString platformFails = QString::fromUtf8(TrainerIdentity.platformFails);
     const QString nobody = UnusedDisplay();
     QVERIFY(!nobody.isEmpty());
-    QTest::newRow("no display at all") << QStringList{} << QString();
-    QTest::newRow("DISPLAY naming no server") << QStringList{"DISPLAY=" + nobody} << QString();
+    QTest::newRow("no display at all") << QStringList{} << QString() << noWindowSystem;
+    QTest::newRow("DISPLAY naming no server")
+        << QStringList{"DISPLAY=" + nobody} << QString() << noWindowSystem;
     QTest::newRow("WAYLAND_DISPLAY naming no compositor, no X")
-        << QStringList{"WAYLAND_DISPLAY=wayland-7"} << QString();
+        << QStringList{"WAYLAND_DISPLAY=wayland-7"} << QString() << noWindowSystem;
     QTest::newRow("both naming nothing")
-        << QStringList{"WAYLAND_DISPLAY=wayland-7", "DISPLAY=" + nobody} << QString();
+        << QStringList{"WAYLAND_DISPLAY=wayland-7", "DISPLAY=" + nobody} << QString() << noWindowSystem;
     QTest::newRow("a Wayland session without a compositor")
-        << QStringList{"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-7"} << QString();
+        << QStringList{"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-7"} << QString()
+        << noWindowSystem;
     // libwayland then writes its own complaint, which must not come before the trainer's line.
     QTest::newRow("WAYLAND_DISPLAY without a runtime folder, no X")
-        << QStringList{"XDG_RUNTIME_DIR=", "WAYLAND_DISPLAY=wayland-7"} << QString();
+        << QStringList{"XDG_RUNTIME_DIR=", "WAYLAND_DISPLAY=wayland-7"} << QString() << noWindowSystem;
     QTest::newRow("QT_QPA_PLATFORM=wayland without a runtime folder")
-        << QStringList{"XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM=wayland"} << QString();
-    QTest::newRow("QT_QPA_PLATFORM naming no plugin") << QStringList{"QT_QPA_PLATFORM=nosuch"} << QString();
-    QTest::newRow("QT_QPA_PLATFORM=xcb without X") << QStringList{"QT_QPA_PLATFORM=xcb"} << QString();
+        << QStringList{"XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM=wayland"} << QString() << platformFails;
+    QTest::newRow("QT_QPA_PLATFORM naming no plugin")
+        << QStringList{"QT_QPA_PLATFORM=nosuch"} << QString() << platformFails;
+    QTest::newRow("QT_QPA_PLATFORM=xcb without X")
+        << QStringList{"QT_QPA_PLATFORM=xcb"} << QString() << platformFails;
     QTest::newRow("QT_QPA_PLATFORM=wayland without a compositor")
-        << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-7"} << QString();
+        << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-7"} << QString() << platformFails;
+    // The plugin starts and finds no screen: no word of bits of colour.
+    if (!QFileInfo::exists("/dev/fb0")) {
+        QTest::newRow("QT_QPA_PLATFORM=linuxfb without a framebuffer")
+            << QStringList{"QT_QPA_PLATFORM=linuxfb"} << QString()
+            << QString::fromUtf8(TrainerIdentity.noScreen);
+    }
 #ifdef XVFB_PROGRAM
-    QTest::newRow("an X screen of 8 bits") << QStringList{"DISPLAY=server"} << QString("1280x1024x8");
+    QTest::newRow("an X screen of 8 bits") << QStringList{"DISPLAY=server"} << QString("1280x1024x8")
+                                           << QString::fromUtf8(TrainerIdentity.tooFewColours);
 #endif
 }
 
 void StartupTest::refusesWhereNoWindowCanOpen() {
     QFETCH(QStringList, variables);
     QFETCH(QString, server);
+    QFETCH(QString, reason);
 
     QProcess xServer;
     QString display;
@@ -273,9 +297,12 @@ void StartupTest::refusesWhereNoWindowCanOpen() {
     QStringList lines = text.split('\n');
     QCOMPARE(lines.takeLast(), QString()); // ends with a newline
     QVERIFY2(lines.size() == 1 || lines.size() == 2, qPrintable(text));
-    QVERIFY2(HasCyrillic(lines[0]), qPrintable(lines[0]));
+    QCOMPARE(lines[0], reason);
     if (lines.size() == 2) {
         QVERIFY2(!HasCyrillic(lines[1]) && lines[1].startsWith("equation-trainer: "), qPrintable(lines[1]));
+        QVERIFY2(!lines[1].contains("bits of colour") ||
+                     reason == QString::fromUtf8(TrainerIdentity.tooFewColours),
+                 qPrintable(lines[1]));
     }
     if (xServer.state() == QProcess::Running) {
         xServer.terminate();
@@ -419,6 +446,153 @@ void StartupTest::smallScreenShowsTheWholeDesign() {
     trainer.waitForFinished(5000);
     xServer.terminate();
     xServer.waitForFinished(5000);
+#endif
+}
+
+// A scale Qt can read but no screen has left the window unshown (0, -1, nan, inf) or overflowed its
+// geometry (1e-300, a finding of the sanitizers): each is ignored, and the trainer runs on. On a real
+// X server its window then covers the screen, as without the scale.
+void StartupTest::unusableScalesAreIgnored() {
+    const QList<std::pair<const char*, QString>> scales = {
+        {"QT_SCALE_FACTOR", "0"},
+        {"QT_SCALE_FACTOR", "-1"},
+        {"QT_SCALE_FACTOR", "nan"},
+        {"QT_SCALE_FACTOR", "inf"},
+        {"QT_SCALE_FACTOR", "1e-300"},
+        {"QT_SCALE_FACTOR", "1e300"},
+        {"QT_SCALE_FACTOR", "garbage"},
+        {"QT_SCREEN_SCALE_FACTORS", "1e-300"},
+        {"QT_SCREEN_SCALE_FACTORS", "0;nan"},
+        {"QT_SCREEN_SCALE_FACTORS", "1e-300;2"},
+    };
+    const auto environmentWith = [](const char* name, const QString& value) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* other :
+             {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"}) {
+            environment.remove(other);
+        }
+        environment.insert(name, value);
+        return environment;
+    };
+    std::vector<std::unique_ptr<QProcess>> trainers;
+    for (const auto& [name, value] : scales) {
+        auto& trainer = trainers.emplace_back(std::make_unique<QProcess>());
+        QProcessEnvironment environment = environmentWith(name, value);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        trainer->setProcessEnvironment(environment);
+        trainer->start(TRAINER_BINARY, {});
+    }
+    QTest::qWait(4000); // it shows its window within a second, under the sanitizers too
+    for (qsizetype i = 0; i < scales.size(); ++i) {
+        QProcess& trainer = *trainers[size_t(i)];
+        const QString row = QString("%1=%2").arg(scales[i].first, scales[i].second);
+        const bool running = trainer.state() == QProcess::Running;
+        trainer.kill();
+        trainer.waitForFinished(5000);
+        const QString err = QString::fromUtf8(trainer.readAllStandardError());
+        QVERIFY2(running, qPrintable(row + " ended the trainer: " + err));
+        QVERIFY2(!err.contains("runtime error"), qPrintable(row + ": " + err));
+    }
+#ifdef XPROP_PROGRAM
+    QProcess xServer;
+    const QString display = StartServer(xServer, "1280x1024x24");
+    QVERIFY2(!display.isEmpty(), "the X server did not start");
+    for (const auto& [name, value] : scales) {
+        QProcess trainer;
+        QProcessEnvironment environment = environmentWith(name, value);
+        environment.insert("DISPLAY", display);
+        trainer.setProcessEnvironment(environment);
+        trainer.start(TRAINER_BINARY, {});
+        QString window;
+        QDeadlineTimer deadline(20000);
+        while (window.isEmpty() && !deadline.hasExpired() && trainer.state() != QProcess::NotRunning) {
+            QTest::qWait(100);
+            window =
+                Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--class", "^equation-trainer$"}, display)
+                    .section('\n', 0, 0);
+        }
+        const QString geometry =
+            window.isEmpty() ? QString() : Run(XDOTOOL_PROGRAM, {"getwindowgeometry", window}, display);
+        trainer.kill();
+        trainer.waitForFinished(5000);
+        QVERIFY2(
+            geometry.contains("Geometry: 1280x1024"),
+            qPrintable(QString("%1=%2: %3").arg(name, value, geometry.isEmpty() ? "no window" : geometry)));
+    }
+    xServer.terminate();
+    xServer.waitForFinished(5000);
+#endif
+}
+
+void StartupTest::lostDisplayEndsWithTheProgramsLine_data() {
+    QTest::addColumn<QString>("server"); // killed under the trainer's open window
+
+    QTest::newRow("X server") << "Xvfb";
+    QTest::newRow("Wayland compositor") << "weston";
+}
+
+// The X server or the compositor killed while the window is open: the trainer ends with 1, its own
+// Russian line first and Qt's English reason after it, and no crash.
+void StartupTest::lostDisplayEndsWithTheProgramsLine() {
+#ifndef XPROP_PROGRAM
+    QSKIP("needs the real-window tests (TRAINER_REALWINDOW_TESTS)");
+#else
+    QFETCH(QString, server);
+    QProcess display;
+    QProcess trainer;
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR"}) {
+        environment.remove(name);
+    }
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    if (server == "Xvfb") {
+        const QString number = StartServer(display, "1280x1024x24");
+        QVERIFY2(!number.isEmpty(), "the X server did not start");
+        environment.insert("DISPLAY", number);
+    } else {
+        // The headless backend: a compositor of its own, with no X server under it.
+        display.setProcessEnvironment(environment);
+        display.setStandardOutputFile(QProcess::nullDevice());
+        display.setStandardErrorFile(QProcess::nullDevice());
+        display.start(WESTON_PROGRAM, {"--backend=headless-backend.so", "--socket=wayland-trainer",
+                                       "--width=1280", "--height=1024", "--idle-time=0"});
+        QVERIFY(display.waitForStarted(10000));
+        QDeadlineTimer deadline(20000);
+        while (!QFileInfo::exists(runtime.filePath("wayland-trainer")) && !deadline.hasExpired()) {
+            QTest::qWait(100);
+        }
+        QVERIFY2(QFileInfo::exists(runtime.filePath("wayland-trainer")), "weston made no socket");
+        environment.insert("WAYLAND_DISPLAY", "wayland-trainer");
+        environment.insert("QT_QPA_PLATFORM", "wayland");
+    }
+    trainer.setProcessEnvironment(environment);
+    trainer.start(TRAINER_BINARY, {});
+    QVERIFY(trainer.waitForStarted(10000));
+    QTest::qWait(3000); // its window is open by then
+    QVERIFY2(trainer.state() == QProcess::Running, trainer.readAllStandardError().constData());
+    display.kill();
+    display.waitForFinished(5000);
+    if (!trainer.waitForFinished(20000)) {
+        trainer.kill();
+        trainer.waitForFinished();
+        QFAIL("the trainer went on without its display");
+    }
+    QVERIFY2(trainer.exitStatus() == QProcess::NormalExit, "the trainer crashed");
+    QCOMPARE(trainer.exitCode(), 1);
+    QStringList lines = QString::fromUtf8(trainer.readAllStandardError()).split('\n');
+    QCOMPARE(lines.takeLast(), QString()); // ends with a newline
+    QVERIFY(lines.size() >= 2);
+    // Qt's and its libraries' talk from before may come first; the end is the program's.
+    QCOMPARE(lines[lines.size() - 2], QString::fromUtf8(TrainerIdentity.displayLost));
+    QVERIFY2(lines.back().startsWith("equation-trainer: ") && !HasCyrillic(lines.back()),
+             qPrintable(lines.back()));
+    for (const QString& line : lines.mid(0, lines.size() - 2)) {
+        QVERIFY2(!HasCyrillic(line), qPrintable(line)); // said once
+    }
 #endif
 }
 

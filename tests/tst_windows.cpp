@@ -2,8 +2,12 @@
 #include "tests/TrainerRun.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -66,6 +70,8 @@ private slots:
     void enterAndEscapeMeanNothingInTheDialog_data();
     void enterAndEscapeMeanNothingInTheDialog();
     void componentsInCreationOrder();
+    void hugePasteLeavesTheWindowAnswering_data();
+    void hugePasteLeavesTheWindowAnswering();
 };
 
 void WindowsTest::commandLineFillsTheBoxes_data() {
@@ -705,6 +711,88 @@ void WindowsTest::componentsInCreationOrder() {
     // The cards of a test belong to the work region, not to the window.
     QVERIFY(program.Show());
     QCOMPARE(w->ComponentCount(), 27);
+}
+
+void WindowsTest::hugePasteLeavesTheWindowAnswering_data() {
+    QTest::addColumn<bool>("settingsBox"); // or the first card's answer box
+    QTest::addColumn<QString>("way");      // "Ctrl+V", "Shift+Insert", "menu" (the edit menu's Paste), "drop"
+
+    QTest::newRow("answer box, Ctrl+V") << false << "Ctrl+V";
+    QTest::newRow("answer box, Shift+Insert") << false << "Shift+Insert";
+    QTest::newRow("answer box, edit menu") << false << "menu";
+    QTest::newRow("answer box, dropped") << false << "drop";
+    QTest::newRow("settings box, Ctrl+V") << true << "Ctrl+V";
+    QTest::newRow("settings box, edit menu") << true << "menu";
+}
+
+// 10 MB pasted: the box keeps the first 32,767 characters, and the paste, a repaint of the whole
+// window and a key typed after it take well under a second (a minute before the box had a limit,
+// seconds with Qt's own paste cut to it). The text is no number, so the settings box falls back to
+// its default on saving.
+void WindowsTest::hugePasteLeavesTheWindowAnswering() {
+    QFETCH(bool, settingsBox);
+    QFETCH(QString, way);
+    Program program;
+    QVERIFY(program.Show());
+    const QString pasted = QString("12") + QString(10 * 1024 * 1024, QChar('7'));
+    QGuiApplication::clipboard()->setText(pasted);
+    qint64 elapsed = -1;
+    QString kept;
+    bool menuFound = way != "menu";
+    const auto pasteInto = [&](TEdit* box) {
+        QWidget* widget = box->Widget();
+        widget->setFocus();
+        QElapsedTimer clock;
+        clock.start();
+        if (way == "Ctrl+V") {
+            QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+        } else if (way == "Shift+Insert") {
+            QTest::keyClick(widget, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (way == "drop") {
+            QMimeData dragged;
+            dragged.setText(pasted);
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(widget, &enter);
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(widget, &drop);
+        } else {
+            QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(widget, &open);
+            QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            const QList<QAction*> actions = menu ? menu->actions() : QList<QAction*>();
+            for (QAction* action : actions) {
+                if (action->text().remove('&').startsWith("Paste") ||
+                    action->text().remove('&').startsWith("Вставить")) {
+                    menuFound = true;
+                    action->trigger();
+                }
+            }
+            if (menu) {
+                menu->close();
+            }
+        }
+        QCoreApplication::processEvents();
+        frmMain->Widget()->repaint();
+        QTest::keyClick(widget, Qt::Key_Backspace);
+        widget->repaint();
+        elapsed = clock.elapsed();
+        kept = Text(box);
+    };
+    if (settingsBox) {
+        QTimer::singleShot(0, [&] {
+            pasteInto(frmSettings->iptTasksCount);
+            Click(frmSettings->SpeedButton2);
+        });
+        Click(frmMain->btnParameters);
+        QCOMPARE(Text(frmSettings->iptTasksCount), QString("10"));
+    } else {
+        pasteInto(currentTest->tasks[0]->answerEdit);
+    }
+    QGuiApplication::clipboard()->clear();
+    QVERIFY2(menuFound, "no Paste in the box's edit menu");
+    QCOMPARE(kept.size(), TEdit::maxTextLength - 1); // the Backspace took one back
+    QVERIFY(kept == pasted.left(TEdit::maxTextLength - 1));
+    QVERIFY2(elapsed < 200, qPrintable(QString("the window answered after %1 ms").arg(elapsed)));
 }
 
 int main(int argc, char* argv[]) {

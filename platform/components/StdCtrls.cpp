@@ -5,14 +5,15 @@
 #include "platform/widgets/Painting.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFrame>
-
-#include <limits>
 
 // ---- TLabel ----
 
@@ -144,7 +145,9 @@ EditWidget::EditWidget(TEdit* owner, QWidget* parent)
     : QLineEdit(parent)
     , owner(owner) {
     setFrame(true);
-    setMaxLength(std::numeric_limits<int>::max());
+    // A classic single-line edit's limit, and Qt's own: a longer paste is cut there. Without a
+    // limit a 10 MB paste kept the window busy for a minute, shaping the whole text on every paint.
+    setMaxLength(TEdit::maxTextLength);
     setAttribute(Qt::WA_MacShowFocusRect, false);
 }
 
@@ -167,7 +170,73 @@ void EditWidget::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+        const bool selection =
+            event->key() == Qt::Key_Insert && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+        PasteWithinLimit(selection ? QClipboard::Selection : QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+QString EditWidget::WithinLimit(const QString& text) const {
+    const qsizetype room = maxLength() - this->text().size() + selectedText().size();
+    return text.left(std::max<qsizetype>(0, room));
+}
+
+void EditWidget::PasteWithinLimit(QClipboard::Mode mode) {
+    const QString pasted = QGuiApplication::clipboard()->text(mode);
+    if (!pasted.isEmpty() || hasSelectedText()) {
+        insert(WithinLimit(pasted));
+    }
+}
+
+void EditWidget::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    if (!menu) {
+        return;
+    }
+    // Qt's menu names its Paste by the key that pastes, after a tab, whatever the language.
+    const QString pasteKey = '\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* action : menu->actions()) {
+        if (!action->text().endsWith(pasteKey)) {
+            continue;
+        }
+        QObject::disconnect(action, &QAction::triggered, this, nullptr);
+        QObject::connect(action, &QAction::triggered, this,
+                         [this] { PasteWithinLimit(QClipboard::Clipboard); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void EditWidget::mouseReleaseEvent(QMouseEvent* event) {
+    // The middle button pastes X11's selection.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
+        !isReadOnly()) {
+        deselect();
+        PasteWithinLimit(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void EditWidget::dropEvent(QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasText() || data->text().size() <= maxLength()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    QMimeData cut;
+    cut.setText(WithinLimit(data->text()));
+    QDropEvent within(event->position(), event->possibleActions(), &cut, event->buttons(),
+                      event->modifiers());
+    within.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&within);
+    event->setDropAction(within.dropAction());
+    event->setAccepted(within.isAccepted());
 }
 
 void EditWidget::paintEvent(QPaintEvent* event) {

@@ -44,10 +44,12 @@ private:
     bool measured = false;
 };
 
-// A single-line edit. It takes any text of any length; key-down reaches OnKeyDown first, with the
-// virtual-key code by reference (set it to 0 to swallow the key).
+// A single-line edit. It takes any text up to maxTextLength characters; key-down reaches OnKeyDown
+// first, with the virtual-key code by reference (set it to 0 to swallow the key).
 class TEdit : public TWinControl {
 public:
+    static constexpr int maxTextLength = 32767;
+
     explicit TEdit(TComponent* owner);
     ~TEdit() override;
 

@@ -10,4 +10,7 @@ struct TProgramIdentity {
     const char* noWindowSystem = nullptr; // neither X11 nor Wayland can be reached
     const char* platformFails = nullptr;  // the window system QT_QPA_PLATFORM names does not start
     const char* tooFewColours = nullptr;  // the screen has fewer than 16 bits of colour
+    const char* noScreen = nullptr;       // the window system started without a screen
+    // Once the window is open: the X server or the Wayland compositor went away under it.
+    const char* displayLost = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -120,23 +122,98 @@ void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const
     RefuseToStart(program.platformFails, details);
 }
 
+// When the X server or the Wayland compositor goes away, Qt's platform plugin says so in English and
+// ends the process with 1 at once; the program's own line comes first, and the end is ours, whatever
+// the plugin would do after its message.
+bool SaysTheDisplayWentAway(const QString& text) {
+    return text.startsWith(QLatin1String("The X11 connection broke")) ||
+           text.startsWith(QLatin1String("The Wayland connection broke")) ||
+           text.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
+}
+
+void WatchForLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (!SaysTheDisplayWentAway(text)) {
+        previousMessageHandler(type, context, text);
+        return;
+    }
+    // Qt's Wayland plugin may say it from its event thread and the main thread at once: the first
+    // says it and ends the process, the other waits for that.
+    static std::atomic_flag saying = ATOMIC_FLAG_INIT;
+    if (saying.test_and_set()) {
+        for (;;) {
+            pause();
+        }
+    }
+    if (program.displayLost) {
+        std::fprintf(stderr, "%s\n", program.displayLost);
+    }
+    if (program.windowClass) {
+        std::fprintf(stderr, "%s: ", program.windowClass);
+    }
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+    std::_Exit(1); // the window system is gone: nothing of Qt's can be closed cleanly
+}
+
+// Qt takes any scale it can read as a number: 0, nan, inf or -1 left the window unshown, 1e-300
+// overflowed its geometry. A scale outside what any screen needs is dropped, as Qt drops one it
+// cannot read, and the program runs as without it.
+bool UsableScale(const QString& text) {
+    bool number = false;
+    const double scale = text.trimmed().toDouble(&number);
+    return number && std::isfinite(scale) && scale >= 0.1 && scale <= 10;
+}
+
+void DropUnusableScales() {
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR") &&
+        !UsableScale(qEnvironmentVariable("QT_SCALE_FACTOR"))) {
+        qunsetenv("QT_SCALE_FACTOR");
+    }
+    if (!qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS")) {
+        return;
+    }
+    // Entries "factor" for the screens in order, or "name=factor".
+    QStringList kept;
+    for (const QString& entry :
+         qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS").split(';', Qt::SkipEmptyParts)) {
+        if (UsableScale(entry.section('=', -1))) {
+            kept << entry;
+        }
+    }
+    if (kept.isEmpty()) {
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    } else {
+        qputenv("QT_SCREEN_SCALE_FACTORS", kept.join(';').toLocal8Bit());
+    }
+}
+
 } // namespace
 
 std::unique_ptr<QApplication> StartQt(int& argc, char** argv, const TProgramIdentity& identity) {
     program = identity;
+    DropUnusableScales();
     std::vector<HeldMessage> held;
     heldMessages = &held;
-    previousMessageHandler = qInstallMessageHandler(HoldStartupMessage);
+    const QtMessageHandler before = qInstallMessageHandler(HoldStartupMessage);
+    if (before != WatchForLostDisplay) { // still ours from an application before this one
+        previousMessageHandler = before;
+    }
     HeldStandardError heldError;
     heldStandardError = &heldError;
     auto application = std::make_unique<QApplication>(argc, argv);
     heldError.Release(true);
     heldStandardError = nullptr;
-    qInstallMessageHandler(previousMessageHandler);
+    qInstallMessageHandler(WatchForLostDisplay);
     heldMessages = nullptr;
-    // Below 16 bits of colour Qt's raster painting fails once an edit draws its caret.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const int depth = screen ? screen->depth() : 0;
+    if (!screen || screen->geometry().isEmpty()) {
+        // linuxfb without a framebuffer, for one: the plugin starts and adds no screen.
+        RefuseToStart(program.noScreen,
+                      QString("the window system %1 started without a screen (QT_QPA_PLATFORM %2)")
+                          .arg(QGuiApplication::platformName(), Shown("QT_QPA_PLATFORM")));
+    }
+    // Below 16 bits of colour Qt's raster painting fails once an edit draws its caret.
+    const int depth = screen->depth();
     if (depth < 16) {
         RefuseToStart(program.tooFewColours,
                       QString("the screen has %1 bits of colour, at least 16 are needed").arg(depth));

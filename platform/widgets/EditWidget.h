@@ -2,6 +2,7 @@
 
 // The widget behind TEdit. Only the layer and its tests include this header.
 
+#include <QClipboard>
 #include <QLineEdit>
 
 class TEdit;
@@ -20,8 +21,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Qt's own paste copies what fits once per character of it when the text is longer than the
+    // room left (a 10 MB paste took seconds); given no more than fits, it copies it once.
+    void PasteWithinLimit(QClipboard::Mode mode);
+    QString WithinLimit(const QString& text) const;
+
     TEdit* owner = nullptr;
     bool focusAnnounced = false;
 };
