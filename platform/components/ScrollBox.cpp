@@ -152,9 +152,12 @@ TScrollBox::TScrollBox(TComponent* owner)
     SetBounds(0, 0, 185, 41);
     watch = std::make_unique<InputWatch>(*this);
     QInputMethod* inputMethod = QGuiApplication::inputMethod();
-    QObject::connect(inputMethod, &QInputMethod::keyboardRectangleChanged, watch.get(),
-                     [this] { FollowKeyboard(); });
-    QObject::connect(inputMethod, &QInputMethod::visibleChanged, watch.get(), [this] { FollowKeyboard(); });
+    const auto reported = [this] {
+        keyboardReported = true;
+        FollowKeyboard();
+    };
+    QObject::connect(inputMethod, &QInputMethod::keyboardRectangleChanged, watch.get(), reported);
+    QObject::connect(inputMethod, &QInputMethod::visibleChanged, watch.get(), reported);
 }
 
 TScrollBox::~TScrollBox() {
@@ -232,6 +235,11 @@ void TScrollBox::ScrollFocusInView(QWidget* focus) {
 // The rows of the client area that the on-screen keyboard covers, as the input method reports its
 // rectangle in the window's coordinates; none where it reports none.
 int TScrollBox::KeyboardCover() const {
+    // Asked before it has told of a keyboard, Qt 6.4's Wayland input method reaches for a seat that a
+    // compositor without input devices never announces, and crashes.
+    if (!keyboardReported) {
+        return 0;
+    }
     const QInputMethod* inputMethod = QGuiApplication::inputMethod();
     const QRect keyboard = inputMethod->keyboardRectangle().toAlignedRect();
     const QWidget* widget = Widget();
