@@ -4,6 +4,7 @@
 #include "platform/components/Forms.h"
 #include "platform/components/LayerState.h"
 #include "platform/text/SysUtils.h"
+#include "platform/widgets/CaretRest.h"
 #include "platform/widgets/Painting.h"
 #include "platform/widgets/Widgets.h"
 
