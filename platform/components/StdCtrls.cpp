@@ -5,6 +5,7 @@
 #include "platform/widgets/Painting.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include <algorithm>
 #include <limits>
 
 // ---- TLabel ----
@@ -23,6 +25,7 @@ TLabel::TLabel(TComponent* owner)
 
 void TLabel::SetAutoSize(bool value) {
     autoSize = value;
+    sizedFor = QSize();
     AdjustBounds();
 }
 
@@ -36,7 +39,9 @@ void TLabel::FontChanged() {
     if (!measured || font != measuredFont) {
         measuredFont = font;
         measured = true;
+        fixedPitch = QFontInfo(font).fixedPitch();
         layoutValid = false;
+        sizedFor = QSize();
         AdjustBounds();
     }
     Invalidate();
@@ -48,16 +53,39 @@ void TLabel::CaptionChanged() {
     Invalidate();
 }
 
+namespace {
+
+// Whether two texts take the same width in any fixed-pitch font: as many printable ASCII characters,
+// one cell each, where no font of fixed pitch kerns or joins.
+bool SameCells(const QString& a, const QString& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    const auto plain = [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    };
+    return std::all_of(a.begin(), a.end(), plain) && std::all_of(b.begin(), b.end(), plain);
+}
+
+} // namespace
+
 void TLabel::AdjustBounds() {
     if (!autoSize) {
         return;
     }
+    const QString text = Caption().ToQString();
+    if (measured && fixedPitch && sizedFor == QSize(Width(), Height()) && SameCells(text, sizedText)) {
+        sizedText = text;
+        return;
+    }
     const QFontMetrics metrics(Font()->ToQFont());
-    const int width = metrics.horizontalAdvance(Caption().ToQString());
+    const int width = metrics.horizontalAdvance(text);
     const int height = metrics.ascent() + metrics.descent();
     if (width != Width() || height != Height()) {
         SetBounds(Left(), Top(), width, height);
     }
+    sizedText = text;
+    sizedFor = QSize(Width(), Height());
 }
 
 void TLabel::Paint(QPainter& painter) {

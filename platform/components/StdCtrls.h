@@ -42,6 +42,11 @@ private:
     // The font the text was last measured and laid out in: a new ink alone changes neither.
     QFont measuredFont;
     bool measured = false;
+    bool fixedPitch = false; // of measuredFont
+    // The text the size was last worked out for, and the size then: a clock's next text in a
+    // fixed-pitch font takes the same cells, and is shaped only to be painted.
+    QString sizedText;
+    QSize sizedFor;
 };
 
 // A single-line edit. It takes any text of any length; key-down reaches OnKeyDown first, with the
