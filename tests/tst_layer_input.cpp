@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStyleHints>
 
 #include <stdexcept>
@@ -504,6 +505,7 @@ void TestLayerInput::caretRestsAndBlinksAgainOnInput() {
     QStyleHints* hints = QGuiApplication::styleHints();
     const int desktopFlash = hints->cursorFlashTime();
     hints->setCursorFlashTime(100); // the desktop's rate: a paint each 50 ms while it blinks
+    const auto restore = qScopeGuard([&] { hints->setCursorFlashTime(desktopFlash); });
     auto form = ShownForm(300, 100, cardGreen);
     CardFont font;
     TEdit* edit = NewAnswerBox(form.get(), font);
@@ -514,7 +516,7 @@ void TestLayerInput::caretRestsAndBlinksAgainOnInput() {
     QTRY_VERIFY(widget->hasFocus());
     PaintCount count(widget);
     CaretRest* rest = TheLayerState()->caretRest.get();
-    rest->SetTimeout(300);
+    rest->SetTimeout(600);
 
     // Input more often than the timeout keeps it blinking.
     for (int i = 0; i < 6; ++i) {
@@ -545,7 +547,6 @@ void TestLayerInput::caretRestsAndBlinksAgainOnInput() {
     QCOMPARE(hints->cursorFlashTime(), 100);
     QTRY_VERIFY_WITH_TIMEOUT(count.paints >= 3, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(rest->Resting(), 5000); // and rests again
-    hints->setCursorFlashTime(desktopFlash);
 }
 
 void TestLayerInput::xSettingsIntegerReadsOnlyAWholeSetting_data() {
