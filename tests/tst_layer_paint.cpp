@@ -7,6 +7,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -192,9 +193,18 @@ void TestLayerPaint::labelFollowsItsTextAsAClockTicks_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
 
-    QTest::newRow("clock, fixed pitch") << "Lucida Console"
-                                        << "00:00"
-                                        << "12:34";
+    QTest::newRow("clock, fixed pitch, every digit") << "Lucida Console"
+                                                     << "00:00"
+                                                     << "12:34";
+    QTest::newRow("clock, fixed pitch, last digit") << "Lucida Console"
+                                                    << "00:41"
+                                                    << "00:42";
+    QTest::newRow("clock, fixed pitch, a minute") << "Lucida Console"
+                                                  << "09:59"
+                                                  << "10:00";
+    QTest::newRow("clock, fixed pitch, middle") << "Lucida Console"
+                                                << "10:09"
+                                                << "11:09";
     QTest::newRow("clock, proportional") << "Times New Roman"
                                          << "11:11"
                                          << "00:00";
@@ -219,12 +229,18 @@ void TestLayerPaint::labelFollowsItsTextAsAClockTicks() {
         NewTextLabel(form.get(), 10, 10, qPrintable(fontName), -19, plain, String::FromQString(from));
     TLabel* fresh =
         NewTextLabel(form.get(), 10, 50, qPrintable(fontName), -19, plain, String::FromQString(to));
-    Grab(form.get()); // painted once, as the clock was
+    QWidget* window = form->Widget();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(20); // painted once, as the clock was
     ticking->SetCaption(String::FromQString(to));
     const QFontMetrics metrics(ticking->Font()->ToQFont());
     QCOMPARE(ticking->Width(), metrics.horizontalAdvance(to));
-    const QImage image = Grab(form.get());
-    QCOMPARE(image.copy(ticking->BoundsRect()), image.copy(fresh->BoundsRect()));
+    // What the window shows once the event loop has painted what the change asked for: the label
+    // repainted in part must look as one painted whole.
+    QTest::qWait(20);
+    const QImage shown =
+        window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.copy(ticking->BoundsRect()), shown.copy(fresh->BoundsRect()));
 
     // Given another width meanwhile, it takes its text's again.
     ticking->SetWidth(3);

@@ -49,8 +49,12 @@ void TLabel::FontChanged() {
 
 void TLabel::CaptionChanged() {
     layoutValid = false;
-    AdjustBounds();
-    Invalidate();
+    const QString before = sizedText;
+    if (AdjustBounds()) {
+        InvalidateChangedCells(before, sizedText);
+    } else {
+        Invalidate();
+    }
 }
 
 namespace {
@@ -69,14 +73,14 @@ bool SameCells(const QString& a, const QString& b) {
 
 } // namespace
 
-void TLabel::AdjustBounds() {
+bool TLabel::AdjustBounds() {
     if (!autoSize) {
-        return;
+        return false;
     }
     const QString text = Caption().ToQString();
     if (measured && fixedPitch && sizedFor == QSize(Width(), Height()) && SameCells(text, sizedText)) {
         sizedText = text;
-        return;
+        return true;
     }
     const QFontMetrics metrics(Font()->ToQFont());
     const int width = metrics.horizontalAdvance(text);
@@ -86,6 +90,35 @@ void TLabel::AdjustBounds() {
     }
     sizedText = text;
     sizedFor = QSize(Width(), Height());
+    return false;
+}
+
+void TLabel::InvalidateChangedCells(const QString& before, const QString& after) {
+    TWinControl* parentControl = Parent();
+    if (!parentControl || !parentControl->Widget() || !Visible()) {
+        return;
+    }
+    // A clock's tick changes one digit most seconds: only the cells from the first to the last
+    // changed character are painted again, with a little on either side for ink over a cell's edge.
+    const qsizetype count = after.size();
+    qsizetype first = 0;
+    while (first < count && before[first] == after[first]) {
+        ++first;
+    }
+    if (first == count) {
+        return;
+    }
+    qsizetype last = count - 1;
+    while (before[last] == after[last]) {
+        --last;
+    }
+    constexpr int overhang = 2;
+    const qint64 width = Width();
+    const int left = static_cast<int>(std::max<qint64>(0, first * width / count - overhang));
+    const int right =
+        static_cast<int>(std::min<qint64>(width, ((last + 1) * width + count - 1) / count + overhang));
+    const QRect cells(Left() + left, Top(), right - left, Height());
+    parentControl->Widget()->update(cells.translated(parentControl->ClientOrigin()));
 }
 
 void TLabel::Paint(QPainter& painter) {

@@ -31,7 +31,9 @@ protected:
     void CaptionChanged() override;
 
 private:
-    void AdjustBounds();
+    // Whether the new text kept the cells of the last one, and so the size.
+    bool AdjustBounds();
+    void InvalidateChangedCells(const QString& before, const QString& after);
 
     bool autoSize = true;
     bool transparent = false;
