@@ -18,7 +18,7 @@
 
 namespace {
 
-// The desktop's timeout, read once: the X settings manager's (GNOME's, Xfce's, xsettingsd), in
+// The desktop's timeout, read once: the X settings manager's (GNOME's settings daemon, xsettingsd), in
 // seconds. None on Wayland or where no manager runs.
 std::optional<qint32> DesktopTimeoutSeconds() {
 #if QT_CONFIG(xcb) && defined(TRAINER_HAVE_XCB)
