@@ -21,9 +21,10 @@ for binary in "$trainer" "$baseline" $other; do
     }
 done
 
-# The server takes the first free display number itself and reports it once it accepts clients.
+# The server takes the first free display number itself and reports it once it accepts clients; it
+# does not reset when a program leaves, or the next one could try to connect while it regenerates.
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
