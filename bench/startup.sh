@@ -2,8 +2,9 @@
 # Start-up time, resident memory and idle CPU of the trainer against two baselines, a bare Qt window
 # and the same window with one label, measured interleaved on one Xvfb so that all see the same
 # machine load. Idle CPU is set beside a baseline window with a blinking caret and a label that is
-# rewritten every second, as the trainer's clock is. Given a second build, its trainer runs
-# interleaved with the others as "other", for a before and after from the same run.
+# rewritten every second, as the trainer's clock is, after IDLE_SETTLE seconds without input (15;
+# the trainer's caret rests after 10), in IDLE_ROUNDS interleaved rounds (3). Given a second build,
+# its trainer runs interleaved with the others as "other", for a before and after from the same run.
 #   bench/startup.sh BUILD_DIR [RUNS] [IDLE_SECONDS] [OTHER_BUILD_DIR]
 set -u
 build="${1:?usage: startup.sh BUILD_DIR [RUNS] [IDLE_SECONDS] [OTHER_BUILD_DIR]}"
@@ -20,9 +21,10 @@ for binary in "$trainer" "$baseline" $other; do
     }
 done
 
-# The server takes the first free display number itself and reports it once it accepts clients.
+# The server takes the first free display number itself and reports it once it accepts clients; it
+# does not reset when a program leaves, or the next one could try to connect while it regenerates.
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -105,19 +107,33 @@ if [ -n "$other" ]; then
 fi
 
 # Idle CPU with the clock running, the program's and the X server's, one program at a time so that
-# each has the keyboard focus and so its blinking caret.
-for name in "${idle_names[@]}"; do
-    # shellcheck disable=SC2046
-    launch $(command_of "$name")
-    sleep 1.5
-    before=$(cpu_ns "$pid")
-    server_before=$(cpu_ns "$xvfb")
-    sleep "$idle_seconds"
-    after=$(cpu_ns "$pid")
-    server_after=$(cpu_ns "$xvfb")
-    stop "$pid"
-    awk -v n="$name" -v t=$((after - before)) -v x=$((server_after - server_before)) -v s="$idle_seconds" \
-        -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
-        'BEGIN {printf "%s idle CPU over %d s: %.3f%% of one core (%.2f ms/s), X server %.3f%%; load %s\n",
-                n, s, t / 1e7 / s, t / 1e6 / s, x / 1e7 / s, load}'
+# each has the keyboard focus and so its blinking caret; the rounds interleave the programs.
+idle_settle="${IDLE_SETTLE:-15}"
+idle_rounds="${IDLE_ROUNDS:-3}"
+declare -A idle_ns
+for round in $(seq "$idle_rounds"); do
+    for name in "${idle_names[@]}"; do
+        # shellcheck disable=SC2046
+        launch $(command_of "$name")
+        sleep "$idle_settle"
+        before=$(cpu_ns "$pid")
+        server_before=$(cpu_ns "$xvfb")
+        sleep "$idle_seconds"
+        after=$(cpu_ns "$pid")
+        server_after=$(cpu_ns "$xvfb")
+        stop "$pid"
+        idle_ns[$name]+="$((after - before)) "
+        awk -v n="$name" -v r="$round" -v t=$((after - before)) -v x=$((server_after - server_before)) \
+            -v s="$idle_seconds" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
+            'BEGIN {printf "round %d, %s idle CPU over %d s: %.3f%% of one core (%.2f ms/s), X server %.3f%%; load %s\n",
+                    r, n, s, t / 1e7 / s, t / 1e6 / s, x / 1e7 / s, load}'
+    done
 done
+for name in "${idle_names[@]}"; do
+    eval "${name}_idle=$(echo "${idle_ns[$name]}" | tr ' ' '\n' | grep . | median)"
+done
+awk -v t="$trainer_idle" -v b="$idle_idle" -v n="$idle_rounds" \
+    'BEGIN {printf "trainer vs caret-and-label window: idle CPU %.2fx (medians of %d rounds)\n", t / b, n}'
+if [ -n "$other" ]; then
+    awk -v t="$trainer_idle" -v o="$other_idle" 'BEGIN {printf "trainer vs other: idle CPU %.2fx\n", t / o}'
+fi

@@ -16,6 +16,9 @@ BUILD_PACKAGES="$BUILD_PACKAGES dpkg-dev"
 # private widget scrolling, with which the work region blits what nothing covers.
 BUILD_PACKAGES="$BUILD_PACKAGES qt6-base-private-dev"
 
+# The caret's rest reads the desktop's timeout from the X settings manager through xcb.
+BUILD_PACKAGES="$BUILD_PACKAGES pkg-config libxcb1-dev"
+
 # On a Wayland desktop the trainer runs natively through Qt's Wayland platform plugin.
 BUILD_PACKAGES="$BUILD_PACKAGES qt6-wayland"
 

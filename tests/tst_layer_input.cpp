@@ -2,14 +2,18 @@
 
 #include "platform/components/Buttons.h"
 #include "platform/components/ExtCtrls.h"
+#include "platform/components/LayerState.h"
 #include "platform/components/StdCtrls.h"
 #include "platform/components/Windows.h"
 #include "platform/text/SysUtils.h"
+#include "platform/widgets/CaretRest.h"
 #include "platform/widgets/EditWidget.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QStyleHints>
 
 #include <stdexcept>
 #include <vector>
@@ -67,6 +71,63 @@ void Type(QWidget* widget, const QString& text) {
     }
 }
 
+// Counts the paint events a widget gets: a blinking caret repaints its edit every half period.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// An X settings property as a manager publishes it, in either byte order.
+class XSettingsProperty {
+public:
+    explicit XSettingsProperty(bool mostSignificantFirst, quint32 count)
+        : msb(mostSignificantFirst) {
+        bytes.append(char(msb ? 1 : 0)).append(3, '\0');
+        Card(7, 4); // serial
+        Card(count, 4);
+    }
+    XSettingsProperty& Integer(const QByteArray& name, qint32 value) {
+        Head(0, name);
+        Card(static_cast<quint32>(value), 4);
+        return *this;
+    }
+    XSettingsProperty& Text(const QByteArray& name, const QByteArray& value) {
+        Head(1, name);
+        Card(static_cast<quint32>(value.size()), 4);
+        bytes.append(value).append(Pad(value.size()), '\0');
+        return *this;
+    }
+    XSettingsProperty& Colour(const QByteArray& name) {
+        Head(2, name);
+        bytes.append(8, '\x7f');
+        return *this;
+    }
+    QByteArray bytes;
+
+private:
+    static int Pad(qsizetype length) { return int((4 - length % 4) % 4); }
+    void Card(quint32 value, int size) {
+        for (int i = 0; i < size; ++i) {
+            const int shift = 8 * (msb ? size - 1 - i : i);
+            bytes.append(char(value >> shift & 0xFF));
+        }
+    }
+    void Head(quint8 type, const QByteArray& name) {
+        bytes.append(char(type)).append('\0');
+        Card(static_cast<quint32>(name.size()), 2);
+        bytes.append(name).append(Pad(name.size()), '\0');
+        Card(3, 4); // last change
+    }
+    bool msb;
+};
+
 struct KeyRecord {
     Word key;
     TShiftState shift;
@@ -99,6 +160,11 @@ private slots:
     void speedButtonMouseEvents_data();
     void speedButtonMouseEvents();
     void clickHandlerMayDestroyTheButtonsPanel();
+
+    void caretRestsAndBlinksAgainOnInput_data();
+    void caretRestsAndBlinksAgainOnInput();
+    void xSettingsIntegerReadsOnlyAWholeSetting_data();
+    void xSettingsIntegerReadsOnlyAWholeSetting();
 
     void timerRestartsOnChange_data();
     void timerRestartsOnChange();
@@ -434,6 +500,107 @@ void TestLayerInput::clickHandlerMayDestroyTheButtonsPanel() {
     };
     QTest::mouseClick(form->Widget(), Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(clicks, 2);
+}
+
+void TestLayerInput::caretRestsAndBlinksAgainOnInput_data() {
+    QTest::addColumn<QString>("input");
+    QTest::newRow("key") << "key";
+    QTest::newRow("click") << "click";
+}
+
+void TestLayerInput::caretRestsAndBlinksAgainOnInput() {
+    QFETCH(QString, input);
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int desktopFlash = hints->cursorFlashTime();
+    hints->setCursorFlashTime(100); // the desktop's rate: a paint each 50 ms while it blinks
+    const auto restore = qScopeGuard([&] { hints->setCursorFlashTime(desktopFlash); });
+    auto form = ShownForm(300, 100, cardGreen);
+    CardFont font;
+    TEdit* edit = NewAnswerBox(form.get(), font);
+    QWidget* widget = edit->Widget();
+    TWinControl::ShowPlacedControls();
+    form->Widget()->activateWindow();
+    widget->setFocus();
+    QTRY_VERIFY(widget->hasFocus());
+    PaintCount count(widget);
+    CaretRest* rest = TheLayerState()->caretRest.get();
+    rest->SetTimeout(600);
+
+    // Input more often than the timeout keeps it blinking.
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(widget, Qt::Key_Right);
+        QTest::qWait(100);
+        QVERIFY(!rest->Resting());
+    }
+    QVERIFY2(count.paints >= 6, qPrintable(QString::number(count.paints)));
+
+    QTRY_VERIFY_WITH_TIMEOUT(rest->Resting(), 5000);
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    QTest::qWait(20); // the one repaint that shows the caret steadily
+    // Drawn by inverting the ground, inside the bevel.
+    const QImage steady = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect caret = static_cast<EditWidget*>(widget)->CaretRect() & widget->rect().adjusted(2, 2, -2, -2);
+    const QRgb inverted = ~ToQColor(cardGreen).rgb() & RGB_MASK;
+    QVERIFY(CountNear(steady, caret, inverted, 8) >= caret.height());
+    count.paints = 0;
+    QTest::qWait(400);
+    QCOMPARE(count.paints, 0);
+
+    if (input == "key") {
+        QTest::keyClick(widget, Qt::Key_Left);
+    } else {
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    }
+    QVERIFY(!rest->Resting());
+    QCOMPARE(hints->cursorFlashTime(), 100);
+    QTRY_VERIFY_WITH_TIMEOUT(count.paints >= 3, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(rest->Resting(), 5000); // and rests again
+}
+
+void TestLayerInput::xSettingsIntegerReadsOnlyAWholeSetting_data() {
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<int>("expected"); // -1: none
+    const QByteArray name = "Gtk/CursorBlinkTimeout";
+    for (bool msb : {false, true}) {
+        const char* order = msb ? "MSB first" : "LSB first";
+        const QByteArray full = XSettingsProperty(msb, 4)
+                                    .Text("Net/ThemeName", "Adwaita")
+                                    .Colour("Gtk/Colour")
+                                    .Integer("Net/CursorBlinkTime", 1200)
+                                    .Integer(name, 25)
+                                    .bytes;
+        QTest::addRow("%s, after a string, a colour and an integer", order) << full << 25;
+        QTest::addRow("%s, negative", order) << XSettingsProperty(msb, 1).Integer(name, -3).bytes << -3;
+        QTest::addRow("%s, absent", order)
+            << XSettingsProperty(msb, 2).Integer("Net/CursorBlinkTime", 1200).Integer("Gtk/Cursor", 5).bytes
+            << -1;
+        QTest::addRow("%s, a string of the name", order)
+            << XSettingsProperty(msb, 1).Text(name, "10").bytes << -1;
+        QTest::addRow("%s, more settings counted than given", order) << full + QByteArray(0) << 25;
+        // Cut short anywhere before the value's last byte, it is no setting.
+        for (qsizetype cut = 0; cut < full.size(); cut += 3) {
+            QTest::addRow("%s, cut to %lld bytes", order, qlonglong(cut)) << full.left(cut) << -1;
+        }
+    }
+    QByteArray badOrder = XSettingsProperty(false, 1).Integer(name, 25).bytes;
+    badOrder[0] = 2;
+    QTest::newRow("unknown byte order") << badOrder << -1;
+    QByteArray hugeString = XSettingsProperty(false, 2).Text("Net/ThemeName", "x").Integer(name, 25).bytes;
+    hugeString[12 + 4 + 16 + 4] = char(0xFF); // the string's length, 0xFFFFFFxx
+    hugeString[12 + 4 + 16 + 5] = char(0xFF);
+    hugeString[12 + 4 + 16 + 6] = char(0xFF);
+    hugeString[12 + 4 + 16 + 7] = char(0xFF);
+    QTest::newRow("string longer than the property") << hugeString << -1;
+    QByteArray unknownType = XSettingsProperty(false, 2).Integer("Net/A", 1).Integer(name, 25).bytes;
+    unknownType[12] = 9;
+    QTest::newRow("unknown type first") << unknownType << -1;
+}
+
+void TestLayerInput::xSettingsIntegerReadsOnlyAWholeSetting() {
+    QFETCH(QByteArray, property);
+    QFETCH(int, expected);
+    const std::optional<qint32> value = XSettingsInteger(property, "Gtk/CursorBlinkTimeout");
+    QCOMPARE(value.value_or(-1), expected);
 }
 
 void TestLayerInput::timerRestartsOnChange_data() {

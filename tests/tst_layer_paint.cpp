@@ -7,6 +7,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -85,6 +86,8 @@ private slots:
     void graphicControlsStackInCreationOrderUnderWindows();
     void labelIsOpaqueAndSizedToItsText_data();
     void labelIsOpaqueAndSizedToItsText();
+    void labelFollowsItsTextAsAClockTicks_data();
+    void labelFollowsItsTextAsAClockTicks();
     void fontHeight_data();
     void fontHeight();
     void fontNameMapsToInstalledStandIn_data();
@@ -183,6 +186,66 @@ void TestLayerPaint::labelIsOpaqueAndSizedToItsText() {
     const QFontMetrics larger(label->Font()->ToQFont());
     QCOMPARE(label->Height(), larger.ascent() + larger.descent());
     QCOMPARE(label->Width(), larger.horizontalAdvance(caption + QStringLiteral("12")));
+}
+
+void TestLayerPaint::labelFollowsItsTextAsAClockTicks_data() {
+    QTest::addColumn<QString>("fontName");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+
+    QTest::newRow("clock, fixed pitch, every digit") << "Lucida Console"
+                                                     << "00:00"
+                                                     << "12:34";
+    QTest::newRow("clock, fixed pitch, last digit") << "Lucida Console"
+                                                    << "00:41"
+                                                    << "00:42";
+    QTest::newRow("clock, fixed pitch, a minute") << "Lucida Console"
+                                                  << "09:59"
+                                                  << "10:00";
+    QTest::newRow("clock, fixed pitch, middle") << "Lucida Console"
+                                                << "10:09"
+                                                << "11:09";
+    QTest::newRow("clock, proportional") << "Times New Roman"
+                                         << "11:11"
+                                         << "00:00";
+    QTest::newRow("fixed pitch, longer") << "Lucida Console"
+                                         << "59:59"
+                                         << "1:00:00";
+    QTest::newRow("fixed pitch, Cyrillic") << "Lucida Console"
+                                           << "00:00"
+                                           << "Ошибк";
+    QTest::newRow("fixed pitch, tab") << "Lucida Console"
+                                      << "00:00"
+                                      << "00\t00";
+}
+
+void TestLayerPaint::labelFollowsItsTextAsAClockTicks() {
+    QFETCH(QString, fontName);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+
+    auto form = ShownForm(400, 100, clWhite);
+    TLabel* ticking =
+        NewTextLabel(form.get(), 10, 10, qPrintable(fontName), -19, plain, String::FromQString(from));
+    TLabel* fresh =
+        NewTextLabel(form.get(), 10, 50, qPrintable(fontName), -19, plain, String::FromQString(to));
+    QWidget* window = form->Widget();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(20); // painted once, as the clock was
+    ticking->SetCaption(String::FromQString(to));
+    const QFontMetrics metrics(ticking->Font()->ToQFont());
+    QCOMPARE(ticking->Width(), metrics.horizontalAdvance(to));
+    // What the window shows once the event loop has painted what the change asked for: the label
+    // repainted in part must look as one painted whole.
+    QTest::qWait(20);
+    const QImage shown =
+        window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.copy(ticking->BoundsRect()), shown.copy(fresh->BoundsRect()));
+
+    // Given another width meanwhile, it takes its text's again.
+    ticking->SetWidth(3);
+    ticking->SetCaption(String::FromQString(from));
+    QCOMPARE(ticking->Width(), metrics.horizontalAdvance(from));
 }
 
 void TestLayerPaint::fontHeight_data() {

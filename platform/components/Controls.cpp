@@ -5,6 +5,7 @@
 #include "platform/components/LayerState.h"
 #include "platform/qtprivate/QtPrivate.h"
 #include "platform/text/SysUtils.h"
+#include "platform/widgets/CaretRest.h"
 #include "platform/widgets/Painting.h"
 #include "platform/widgets/Widgets.h"
 

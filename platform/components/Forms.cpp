@@ -9,6 +9,7 @@
 #include "platform/qtprivate/QtPrivate.h"
 #include "platform/startup/Startup.h"
 #include "platform/surfaces/Surfaces.h"
+#include "platform/widgets/CaretRest.h"
 #include "platform/widgets/Widgets.h"
 
 #include <QApplication>
@@ -584,6 +585,7 @@ TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identi
     screenScales = std::make_unique<QtReach::ScreenScales>();
     shrunkPainting = std::make_unique<ShrunkPainting>();
     qApp->installEventFilter(shrunkPainting.get());
+    layer->caretRest = std::make_unique<CaretRest>();
     // Qt's own texts (the edit menu) in Russian like the program's, before any widget takes one, from
     // the system's Qt translations as every Qt program on it reads them; without them they stay English.
     qtTexts = std::make_unique<QTranslator>();

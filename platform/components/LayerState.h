@@ -12,10 +12,12 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+class CaretRest;
 class TForm;
 class TWinControl;
 
@@ -60,6 +62,8 @@ struct LayerState {
     std::vector<TForm*> surfaces;
     // What is shown modally, innermost last.
     std::vector<ModalLayer> modalLayers;
+    // Stops the caret's blinking while no one works; made once Qt runs.
+    std::unique_ptr<CaretRest> caretRest;
 };
 
 // The running application's state, or null while none runs; then nothing is kept.

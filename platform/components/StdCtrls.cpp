@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,6 +15,9 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <limits>
 
 // ---- TLabel ----
 
@@ -24,6 +28,7 @@ TLabel::TLabel(TComponent* owner)
 
 void TLabel::SetAutoSize(bool value) {
     autoSize = value;
+    sizedFor = QSize();
     AdjustBounds();
 }
 
@@ -37,7 +42,9 @@ void TLabel::FontChanged() {
     if (!measured || font != measuredFont) {
         measuredFont = font;
         measured = true;
+        fixedPitch = QFontInfo(font).fixedPitch();
         layoutValid = false;
+        sizedFor = QSize();
         AdjustBounds();
     }
     Invalidate();
@@ -45,20 +52,76 @@ void TLabel::FontChanged() {
 
 void TLabel::CaptionChanged() {
     layoutValid = false;
-    AdjustBounds();
-    Invalidate();
+    const QString before = sizedText;
+    if (AdjustBounds()) {
+        InvalidateChangedCells(before, sizedText);
+    } else {
+        Invalidate();
+    }
 }
 
-void TLabel::AdjustBounds() {
+namespace {
+
+// Whether two texts take the same width in any fixed-pitch font: as many printable ASCII characters,
+// one cell each, where no font of fixed pitch kerns or joins.
+bool SameCells(const QString& a, const QString& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    const auto plain = [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    };
+    return std::all_of(a.begin(), a.end(), plain) && std::all_of(b.begin(), b.end(), plain);
+}
+
+} // namespace
+
+bool TLabel::AdjustBounds() {
     if (!autoSize) {
-        return;
+        return false;
+    }
+    const QString text = Caption().ToQString();
+    if (measured && fixedPitch && sizedFor == QSize(Width(), Height()) && SameCells(text, sizedText)) {
+        sizedText = text;
+        return true;
     }
     const QFontMetrics metrics(Font()->ToQFont());
-    const int width = metrics.horizontalAdvance(Caption().ToQString());
+    const int width = metrics.horizontalAdvance(text);
     const int height = metrics.ascent() + metrics.descent();
     if (width != Width() || height != Height()) {
         SetBounds(Left(), Top(), width, height);
     }
+    sizedText = text;
+    sizedFor = QSize(Width(), Height());
+    return false;
+}
+
+void TLabel::InvalidateChangedCells(const QString& before, const QString& after) {
+    TWinControl* parentControl = Parent();
+    if (!parentControl || !parentControl->Widget() || !Visible()) {
+        return;
+    }
+    // A clock's tick changes one digit most seconds: only the cells from the first to the last
+    // changed character are painted again, with a little on either side for ink over a cell's edge.
+    const qsizetype count = after.size();
+    qsizetype first = 0;
+    while (first < count && before[first] == after[first]) {
+        ++first;
+    }
+    if (first == count) {
+        return;
+    }
+    qsizetype last = count - 1;
+    while (before[last] == after[last]) {
+        --last;
+    }
+    constexpr int overhang = 2;
+    const qint64 width = Width();
+    const int left = static_cast<int>(std::max<qint64>(0, first * width / count - overhang));
+    const int right =
+        static_cast<int>(std::min<qint64>(width, ((last + 1) * width + count - 1) / count + overhang));
+    const QRect cells(Left() + left, Top(), right - left, Height());
+    parentControl->Widget()->update(cells.translated(parentControl->ClientOrigin()));
 }
 
 void TLabel::Paint(QPainter& painter) {
