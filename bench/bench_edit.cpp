@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "bench/LayerBench.h"
 #include "platform/components/Forms.h"
 #include "platform/components/Graphics.h"
 #include "platform/components/StdCtrls.h"
@@ -97,18 +98,5 @@ BENCHMARK(BM_Paste)->Arg(1)->Arg(10 * 1024 * 1024)->Unit(benchmark::kMillisecond
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    TApplication application(argc, argv);
-    application.Initialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    auto theScene = std::make_unique<Scene>();
-    scene = theScene.get();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunLayerBenchmarks(argc, argv, scene);
 }

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QWidget>
 
+#include "bench/LayerBench.h"
 #include "platform/components/Controls.h"
 #include "platform/components/ExtCtrls.h"
 #include "platform/components/Forms.h"
@@ -246,18 +247,5 @@ BENCHMARK(BM_LabelCaptionRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    TApplication application(argc, argv);
-    application.Initialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    auto theScene = std::make_unique<Scene>();
-    scene = theScene.get();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunLayerBenchmarks(argc, argv, scene);
 }
