@@ -121,7 +121,8 @@ void TLabel::InvalidateChangedCells(const QString& before, const QString& after)
     const int right =
         static_cast<int>(std::min<qint64>(width, ((last + 1) * width + count - 1) / count + overhang));
     const QRect cells(Left() + left, Top(), right - left, Height());
-    parentControl->Widget()->update(cells.translated(parentControl->ClientOrigin()));
+    // Painted now, within the tick: an update posted for later wakes the event loop once more.
+    parentControl->Widget()->repaint(cells.translated(parentControl->ClientOrigin()));
 }
 
 void TLabel::Paint(QPainter& painter) {
