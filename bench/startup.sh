@@ -110,6 +110,10 @@ fi
 # each has the keyboard focus and so its blinking caret; the rounds interleave the programs.
 idle_settle="${IDLE_SETTLE:-15}"
 idle_rounds="${IDLE_ROUNDS:-3}"
+if [ "$idle_rounds" -lt 1 ] 2>/dev/null || ! [ "$idle_rounds" -eq "$idle_rounds" ] 2>/dev/null; then
+    echo "no idle rounds (IDLE_ROUNDS=$idle_rounds): idle CPU not measured"
+    exit 0
+fi
 declare -A idle_ns
 for round in $(seq "$idle_rounds"); do
     for name in "${idle_names[@]}"; do
