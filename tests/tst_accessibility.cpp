@@ -287,8 +287,9 @@ void TestAccessibility::pressExitEndsTheLoop() {
 
 void TestAccessibility::statusLabels() {
     QAccessibleInterface* bar = InterfaceOf(frmMain->pnlBottom);
-    // Before any answer the labels are empty, the clock shows its stored time.
-    QAccessibleInterface* clock = Find(bar, QAccessible::StaticText, QStringLiteral("00:00"));
+    QCOMPARE(bar->role(), QAccessible::StatusBar);
+    // Before any answer the labels are empty, the clock shows its stored time, named as a clock.
+    QAccessibleInterface* clock = Find(bar, QAccessible::StaticText, QStringLiteral("Время 00:00"));
     QVERIFY(clock);
     QVERIFY(!Find(bar, QAccessible::StaticText, QStringLiteral("Ошибок: 0")));
 
@@ -303,9 +304,10 @@ void TestAccessibility::statusLabels() {
     QVERIFY(Find(bar, QAccessible::StaticText, QStringLiteral("Правильных ответов: 1")));
     QVERIFY(!Find(bar, QAccessible::StaticText, QStringLiteral("Правильных ответов: 0")));
 
-    // The clock reads as it shows.
+    // The clock reads as it shows, and its picture stays unnamed.
     frmMain->tmrSecondTimer(nullptr);
-    QCOMPARE(Name(clock), QStringLiteral("00:01"));
+    QCOMPARE(Name(clock), QStringLiteral("Время 00:01"));
+    QCOMPARE(frmMain->lblTimer->Caption(), String("00:01"));
 }
 
 void TestAccessibility::badgeNames_data() {
