@@ -64,11 +64,6 @@ bool Test::AddNextTask() {
     tasks[createdCount] = new Task(workRegion, left, top, termsPerSide, range);
     tasks[createdCount]->panel->SetAccessibleName(String("Пример ") + IntToStr(createdCount + 1) + " из " +
                                                   IntToStr(tasksTotal));
-    // A screen reader speaks the description with the new box, so the pupil hears the verdict on the
-    // card just answered along with the next equation.
-    if (createdCount > 0) {
-        tasks[createdCount]->answerEdit->SetAccessibleDescription(VerdictOf(createdCount - 1));
-    }
     if (createdCount > 0) {
         separators[createdCount] = NewShape(workRegion, separatorPen, separatorBrush, stRectangle,
                                             left + separatorIndent, top - separatorAbove, separatorWidth, 1);
@@ -89,6 +84,11 @@ void Test::AnswerCurrent() {
         ++rightCount;
     } else {
         ++wrongCount;
+    }
+    // Each box keeps its own verdict for a pupil who comes back to it. Given while the box still has
+    // the focus, it is also spoken at once, before the next card.
+    if (createdCount < tasksTotal) {
+        tasks[createdCount - 1]->answerEdit->SetAccessibleDescription(VerdictOf(createdCount - 1));
     }
     if (!AddNextTask()) {
         frmMain->CheckTest();

@@ -405,7 +405,7 @@ void TestAccessibility::minusIsSpoken() {
 }
 
 // Each card is a group named by its place in the test, holding its equation, its box and its verdict;
-// the next box describes the verdict on the card before it.
+// an answered box describes its own verdict, the box waiting for an answer none.
 void TestAccessibility::cardsAreNamedGroupsWithTheirVerdict() {
     const QString total = frmSettings->iptTasksCount->Text().ToQString();
     Task* first = TrainerRun::Newest();
@@ -425,11 +425,13 @@ void TestAccessibility::cardsAreNamedGroupsWithTheirVerdict() {
     TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
     Task* second = TrainerRun::Newest();
     QCOMPARE(Name(InterfaceOf(second->panel)), QStringLiteral("Пример 2 из ") + total);
-    QCOMPARE(InterfaceOf(second->answerEdit)->text(QAccessible::Description),
-             QStringLiteral("Неверно, x = ") + SpokenText(IntToStr(root)) + ".");
+    const QString wrong = QStringLiteral("Неверно, x = ") + SpokenText(IntToStr(root)) + ".";
+    QCOMPARE(InterfaceOf(first->answerEdit)->text(QAccessible::Description), wrong);
+    QCOMPARE(InterfaceOf(second->answerEdit)->text(QAccessible::Description), QString());
     TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
-    QCOMPARE(InterfaceOf(TrainerRun::Newest()->answerEdit)->text(QAccessible::Description),
-             QStringLiteral("Верно."));
+    QCOMPARE(InterfaceOf(second->answerEdit)->text(QAccessible::Description), QStringLiteral("Верно."));
+    QCOMPARE(InterfaceOf(first->answerEdit)->text(QAccessible::Description), wrong);
+    QCOMPARE(InterfaceOf(TrainerRun::Newest()->answerEdit)->text(QAccessible::Description), QString());
     // The answered card holds its equation, its box and its badge.
     QVERIFY(Find(card, QAccessible::EditableText, SpokenText(first->expression->GetText())));
     QVERIFY(

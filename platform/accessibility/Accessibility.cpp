@@ -69,7 +69,7 @@ void ForwardUnlessHeldBack(QAccessibleEvent* event) {
         return;
     }
     if (event->type() == QAccessible::Focus) {
-        ClearAnnouncement(); // it told of the box that had the focus
+        AnnouncementFocusMoved();
     }
     QtReach::ForwardAccessibleUpdate(event, ForwardUnlessHeldBack);
 }

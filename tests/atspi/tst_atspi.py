@@ -9,6 +9,7 @@ Usage: tst_atspi.py TRAINER_BINARY; TRAINER_ATSPI_SCREEN=WIDTHxHEIGHT sets Xvfb'
 """
 
 import os
+import re
 import sys
 import time
 
@@ -25,7 +26,7 @@ PRIVATE_PATHS = os.environ.get("TRAINER_QT_PATHS", "private") != "public"
 # The names these checks use, from the role itself: libatspi 2.56 calls a push button "button".
 ROLE_NAMES = {"push button": "PUSH_BUTTON", "frame": "FRAME", "dialog": "DIALOG", "application": "APPLICATION",
               "panel": "PANEL", "text": "TEXT", "label": "LABEL", "image": "IMAGE", "icon": "ICON",
-              "filler": "FILLER"}
+              "filler": "FILLER", "status bar": "STATUS_BAR", "notification": "NOTIFICATION"}
 
 
 def role_of(node):
@@ -53,6 +54,7 @@ class Client:
         self.context = GLib.MainContext.default()
         self.session = session
         self.events = []
+        self.announcements = []  # what Qt 6.8 announces
         pyatspi.Registry.registerEventListener(
             self.record,
             "object:state-changed:focused",
@@ -61,6 +63,7 @@ class Client:
             "object:text-changed",
             "object:property-change:accessible-description",
             "object:children-changed",
+            "object:announcement",
         )
         self.app = None
 
@@ -74,6 +77,8 @@ class Client:
         except Exception:  # the source may already be gone
             role = name = parent = "?"
         self.events.append((str(event.type), event.detail1, role, name, parent))
+        if str(event.type).startswith("object:announcement"):
+            self.announcements.append(str(event.any_data))
 
     def pump(self, seconds, until=None):
         """Delivers events for up to seconds, or until the condition holds; returns whether it did."""
@@ -154,6 +159,18 @@ class Client:
         action.doAction(names.index("press"))
         spent = time.monotonic() - started
         check(spent < ACTION_TIMEOUT, "pressing %r took %.2f s" % (node.name, spent))
+
+    def noticed(self, text):
+        """Whether text was told as a notice: announced (Qt 6.8), or a notification whose label holds it
+        (Qt 6.4), which is where a braille display reads it."""
+        if text in self.announcements:
+            return True
+        for node in self.nodes():
+            if role_of(node) == "notification" and node.childCount == 1:
+                label = node.getChildAtIndex(0)
+                if role_of(label) == "label" and label.name == text:
+                    return True
+        return False
 
     def text_of(self, node):
         text = node.queryText()
@@ -310,8 +327,9 @@ def _inside(node, container):
 
 
 def answers(client):
-    # One right, then two wrong: after each Enter the next box must take the focus before it says
-    # anything else, and carry the verdict on the card just answered.
+    # One right, then two wrong: after each Enter the verdict is told as a notice and kept by the
+    # answered box, and the next box must take the focus before it says anything else, with no verdict
+    # of its own.
     p = client.pyatspi
     for number, right in ((1, True), (2, False), (3, False)):
         card, box = client.box_of_card(number)
@@ -338,7 +356,9 @@ def answers(client):
                 print("SKIP  a new box silent until its focus: built on the public paths, Qt's updates are not "
                       "held back")
             _, next_box = client.box_of_card(number + 1)
-            check(next_box.description == verdict + ".", "the next box's description is %r" % next_box.description)
+            check(box.description == verdict + ".", "card %d's box describes %r" % (number, box.description))
+            check(next_box.description == "", "the unanswered box describes %r" % next_box.description)
+            check(client.pump(5, lambda: client.noticed(verdict + ".")), "the verdict on card %d was not noticed" % number)
             check(not client.has(box, p.STATE_EDITABLE), "the answered box is still editable")
         else:
             check(client.pump(5, lambda: box.description.startswith(verdict + ".")),
@@ -350,6 +370,31 @@ def answers(client):
                 check(client.find("label", label) is not None, "the status bar does not read %r" % label)
             marks = [node.name for node in client.nodes() if role_of(node) == "label" and node.name.startswith("Оценка: ")]
             check(len(marks) == 1 and description.endswith(" " + marks[0] + "."), "the mark is not told: %r" % description)
+            check(client.pump(5, lambda: client.noticed(description)), "the end of the test was not noticed")
+            # The status bar holds the counts, the mark and the clock, named as a clock.
+            bars = [node for node in client.nodes() if role_of(node) == "status bar"]
+            check(len(bars) == 1, "%d status bars" % len(bars))
+            items = [node.name for node in client.nodes(bars[0]) if role_of(node) == "label"]
+            clocks = [item for item in items if re.fullmatch(r"Время \d\d:\d\d", item)]
+            check(len(clocks) == 1 and sorted(set(items) - set(clocks)) == sorted(["Правильных ответов: 1", "Ошибок: 2", marks[0]]),
+                  "the status bar reads %r" % items)
+
+
+def review(client):
+    """Back over the answered cards with Shift+Tab: each box tells its own verdict, worked out here from
+    its equation and the answer it holds."""
+    p = client.pyatspi
+    for number in range(EQUATIONS - 1, 0, -1):
+        _, box = client.box_of_card(number)
+        client.session.key("shift+Tab")
+        check(client.pump(5, lambda: client.has(box, p.STATE_FOCUSED)), "Shift+Tab did not reach card %d" % number)
+        root = root_of(box.name)
+        right = int(client.text_of(box)) == root
+        verdict = "Верно." if right else "Неверно, x = %s." % spoken_number(root)
+        check(box.description == verdict, "card %d's box describes %r, not %r" % (number, box.description, verdict))
+    client.session.key("Tab", "Tab")  # back to the last card
+    _, last = client.box_of_card(EQUATIONS)
+    check(client.pump(5, lambda: client.has(last, p.STATE_FOCUSED)), "Tab did not come back to the last card")
 
 
 def new_test(client):
@@ -390,7 +435,7 @@ def quit(client):
     check(code == 0, "the trainer ended with code %d" % code)
 
 
-STAGES = [tree, word_query, dialog, answers, new_test, quit]
+STAGES = [tree, word_query, dialog, answers, review, new_test, quit]
 
 
 def main():

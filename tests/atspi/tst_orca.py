@@ -14,6 +14,7 @@ Usage: tst_orca.py TRAINER_BINARY LOG_FILE
 import os
 import re
 import sys
+import time
 
 from screenreader import Orca
 from session import Failure, Session, root_of, run_stages, spoken_number
@@ -53,6 +54,35 @@ def card(number):
     return r"Пример %d из %d panel\.?" % (number, EQUATIONS)
 
 
+def notice(text):
+    """A notice as Orca speaks it: the notification that appears on Qt 6.4, the announcement on Qt 6.8."""
+    return r"(?:notification )?" + re.escape(text)
+
+
+def index_of(orca, pattern, since):
+    spoken = orca.speech()
+    return next(i for i in range(since, len(spoken)) if re.fullmatch(pattern, spoken[i]))
+
+
+def expect_braille(orca, text, since, what):
+    """A braille line that holds text, from the line index since on."""
+    for _ in range(SAID * 20):
+        if any(text in line for line in orca.braille()[since:]):
+            return
+        time.sleep(0.05)
+    raise Failure("the braille display never showed %s (%r); it showed %r" % (what, text, orca.braille()[since:]))
+
+
+def no_verdict_after(orca, since, what):
+    orca.settle()
+    told = [u for u in orca.speech()[since:] if u.startswith(("Верно", "Неверно"))]
+    if told:
+        raise Failure("%s told a verdict: %r" % (what, told))
+
+
+CARDS = {}  # number: (spoken equation, the answer typed)
+
+
 def answers(session, orca):
     since = 0
     _, equation = expect_in_order(orca, [card(1), EQUATION], since, "the first equation")
@@ -67,31 +97,60 @@ def answers(session, orca):
     orca.settle()
     for number, right in ((1, True), (2, False), (3, False)):
         root = root_of(equation.group(1))
-        since = orca.mark()
-        session.type(str(root if right else root + 1))
+        answer = root if right else root + 1
+        CARDS[number] = (equation.group(1), answer)
+        since, braille_since = orca.mark(), len(orca.braille())
+        session.type(str(answer))
         session.key("Return")
         verdict = "Верно" if right else "Неверно, x = " + spoken_number(root)
         if number < EQUATIONS:
+            # The verdict first, as a notice, and on the braille display; then the next card, which
+            # has none of its own yet.
+            expect(orca, notice(verdict + "."), since, "the verdict on card %d" % number)
+            since = index_of(orca, notice(verdict + "."), since) + 1
+            expect_braille(orca, verdict + ".", braille_since, "the verdict on card %d" % number)
             if not PRIVATE_PATHS:
                 orca.settle()
                 print("SKIP  card %d announced on its own: built on the public paths, Orca is not told of "
                       "the next box's focus in order; asked with «where am I»" % (number + 1))
                 since = orca.mark()
                 session.key("KP_Enter")
-            # The next card, its equation and the verdict on the card just answered ("where am I" tells
-            # of the box alone, not of the card it is in).
             told = [card(number + 1)] if PRIVATE_PATHS else []
-            equation = expect_in_order(
-                orca, told + [EQUATION, re.escape(verdict + ".")], since, "card %d" % (number + 1)
-            )[-2]
+            equation = expect_in_order(orca, told + [EQUATION], since, "card %d" % (number + 1))[-1]
+            no_verdict_after(orca, index_of(orca, EQUATION, since) + 1, "card %d, unanswered," % (number + 1))
         else:
-            # Said as the notification that appears on Qt 6.4, as an announcement on Qt 6.8.
-            expect(
-                orca,
-                r"(?:notification )?%s\. Правильных ответов: 1\. Ошибок: 2\. Оценка: [2-5]\." % re.escape(verdict),
-                since,
-                "the last verdict, the counts and the mark",
-            )
+            end = r"%s\. Правильных ответов: 1\. Ошибок: 2\. Оценка: ([2-5])\." % re.escape(verdict)
+            mark = expect(orca, r"(?:notification )?" + end, since, "the last verdict, the counts and the mark")
+            expect_braille(orca, "Оценка: %s." % mark.group(1), braille_since, "the mark")
+
+
+def status_bar(session, orca):
+    """Orca's status-bar command (Insert+KP_Enter twice) reads the counts, the mark and the clock."""
+    orca.settle()
+    since = orca.mark()
+    session.key("Insert+KP_Enter", "Insert+KP_Enter")
+    expect(orca, r"(?:.* )?status ?bar\.?", since, "the status bar")
+    orca.settle()
+    said = " ".join(orca.speech()[since:])
+    for item in (r"Правильных ответов: 1", r"Ошибок: 2", r"Оценка: [2-5]", r"Время \d\d:\d\d"):
+        if not re.search(item, said):
+            raise Failure("the status bar was read without %r: %r" % (item, said))
+
+
+def review(session, orca):
+    """Back over the answered cards with Shift+Tab, as a pupil checks the work: each card tells its
+    equation and its own verdict, worked out here from what Orca said of it when it was new."""
+    for number in range(EQUATIONS - 1, 0, -1):
+        spoken_equation, answer = CARDS[number]
+        root = root_of(spoken_equation)
+        verdict = "Верно" if answer == root else "Неверно, x = " + spoken_number(root)
+        orca.settle()
+        since = orca.mark()
+        session.key("shift+Tab")
+        expect_in_order(orca, [card(number), re.escape(spoken_equation) + r"(?: read only)? text\.", re.escape(verdict + ".")],
+                        since, "card %d on the way back" % number)
+    session.key("Tab", "Tab")
+    orca.settle()
 
 
 def review_to(session, orca, item, limit=60):
@@ -169,7 +228,7 @@ def commands(session, orca):
         raise Failure("the trainer ended with code %d" % code)
 
 
-STAGES = [answers, commands]
+STAGES = [answers, status_bar, review, commands]
 
 
 def main():
