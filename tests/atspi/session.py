@@ -143,20 +143,21 @@ class Session:
 
     # ---- the trainer ----
 
-    def start_trainer(self, binary, arguments, always_on):
+    def start_trainer(self, binary, arguments, always_on, stderr=None):
         """always_on: turn Qt's bridge on without a screen reader; otherwise the running screen
-        reader turns it on, as on a pupil's desktop."""
+        reader turns it on, as on a pupil's desktop. stderr: a file for what the trainer writes there."""
         env = dict(self.env, QT_QPA_PLATFORM="xcb")
         if always_on:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        self.trainer = self.spawn([binary] + list(arguments), env=env)
+        self.trainer = self.spawn([binary] + list(arguments), env=env, stderr=stderr)
         return self.trainer
 
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--delay", "60"] + list(keys), env=self.env, check=True)
 
-    def type(self, text):
-        subprocess.run(["xdotool", "type", "--delay", "60", "--", text], env=self.env, check=True)
+    def type(self, text, delay=60):
+        """delay: milliseconds between keys; 0 types as fast as the X server takes them."""
+        subprocess.run(["xdotool", "type", "--delay", str(delay), "--", text], env=self.env, check=True)
 
 
 # ---- equations as they are spoken ----

@@ -13,6 +13,7 @@ Usage: tst_orca.py TRAINER_BINARY LOG_FILE
 
 import os
 import re
+import subprocess
 import sys
 import time
 
@@ -81,6 +82,27 @@ def no_verdict_after(orca, since, what):
 
 
 CARDS = {}  # number: (spoken equation, the answer typed)
+BURST = "9876543210"
+
+
+def full_speed(session, orca):
+    """Typed as fast as the X server takes it, with Orca attached (which Qt asks about every key):
+    every key arrives, in order, and Orca's «where am I» reads them back."""
+    for _ in range(3):
+        session.type(BURST, delay=0)
+        orca.settle()
+        since = orca.mark()
+        session.key("KP_Enter")
+        expect(orca, r"%s\.?" % BURST, since, "the keys typed at full speed")
+        orca.settle()
+        subprocess.run(["xdotool", "key", "--delay", "0"] + ["BackSpace"] * len(BURST), env=session.env, check=True)
+        orca.settle()
+        since = orca.mark()
+        session.key("KP_Enter")
+        expect(orca, EQUATION, since, "the emptied box")
+        orca.settle()
+        if any(BURST[:3] in utterance for utterance in orca.speech()[since:]):
+            raise Failure("BackSpace at full speed left text behind: %r" % orca.speech()[since:])
 
 
 def answers(session, orca):
@@ -95,6 +117,7 @@ def answers(session, orca):
     expect(orca, r"(минус |-)?12", since, "the word Ctrl+Left moved to")
     session.key("End", "BackSpace", "BackSpace", "BackSpace")
     orca.settle()
+    full_speed(session, orca)
     for number, right in ((1, True), (2, False), (3, False)):
         root = root_of(equation.group(1))
         answer = root if right else root + 1
@@ -238,8 +261,14 @@ def main():
         orca = Orca(session, log)
         try:
             orca.start()
-            session.start_trainer(binary, [str(EQUATIONS), "2", "10"], always_on=False)
-            passed = run_stages(STAGES, (session, orca))
+            with open(log + ".trainer-stderr", "w") as stderr:
+                session.start_trainer(binary, [str(EQUATIONS), "2", "10"], always_on=False, stderr=stderr)
+                passed = run_stages(STAGES, (session, orca))
+            # Each is a key Qt held back for Orca's answer until its wait ran out (see the report of
+            # the run): told, not failed, as no key was lost.
+            with open(log + ".trainer-stderr") as stderr:
+                waits = sum("keyEventError" in line for line in stderr)
+            print("Qt's key round trip to Orca ran out of time %d times" % waits)
         finally:
             orca.stop()
             print("Orca said:")
