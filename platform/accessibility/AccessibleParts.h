@@ -86,10 +86,9 @@ public:
         return textId && child == QAccessible::accessibleInterface(textId) ? 0 : -1;
     }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    // Nameless: a reader that finds the label's text in the name leaves the label out.
-    QString text(QAccessible::Text kind) const override {
-        return kind == QAccessible::Description ? message : QString();
-    }
+    // Nameless and with no description: a reader that finds the label's text in the name leaves the
+    // label out, and one in the description says it twice.
+    QString text(QAccessible::Text) const override { return {}; }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return area; }
     QAccessible::Role role() const override { return QAccessible::Notification; }

@@ -74,13 +74,6 @@ def expect_braille(orca, text, since, what):
     raise Failure("the braille display never showed %s (%r); it showed %r" % (what, text, orca.braille()[since:]))
 
 
-def no_verdict_after(orca, since, what):
-    orca.settle()
-    told = [u for u in orca.speech()[since:] if u.startswith(("Верно", "Неверно"))]
-    if told:
-        raise Failure("%s told a verdict: %r" % (what, told))
-
-
 CARDS = {}  # number: (spoken equation, the answer typed)
 BURST = "9876543210"
 
@@ -127,20 +120,27 @@ def answers(session, orca):
         session.key("Return")
         verdict = "Верно" if right else "Неверно, x = " + spoken_number(root)
         if number < EQUATIONS:
-            # The verdict first, as a notice, and on the braille display; then the next card, which
-            # has none of its own yet.
+            # The verdict as a notice, also on the braille display, then the next card, which has
+            # none of its own yet. Orca 43 speaks the notice first; Orca 48 takes a focus event
+            # before any announcement that came with it, and speaks it after the card.
             expect(orca, notice(verdict + "."), since, "the verdict on card %d" % number)
-            since = index_of(orca, notice(verdict + "."), since) + 1
             expect_braille(orca, verdict + ".", braille_since, "the verdict on card %d" % number)
             if not PRIVATE_PATHS:
                 orca.settle()
                 print("SKIP  card %d announced on its own: built on the public paths, Orca is not told of "
                       "the next box's focus in order; asked with «where am I»" % (number + 1))
-                since = orca.mark()
                 session.key("KP_Enter")
             told = [card(number + 1)] if PRIVATE_PATHS else []
             equation = expect_in_order(orca, told + [EQUATION], since, "card %d" % (number + 1))[-1]
-            no_verdict_after(orca, index_of(orca, EQUATION, since) + 1, "card %d, unanswered," % (number + 1))
+            orca.settle()
+            spoken = orca.speech()[since:]
+            verdicts = [i for i, u in enumerate(spoken) if re.fullmatch(r"(?:notification )?(?:Верно|Неверно).*", u)]
+            if len(verdicts) != 1:
+                raise Failure("card %d's verdict was told %d times: %r" % (number, len(verdicts), spoken))
+            as_notification = spoken[verdicts[0]].startswith("notification") or (
+                verdicts[0] > 0 and spoken[verdicts[0] - 1].rstrip(".") == "notification")
+            if PRIVATE_PATHS and as_notification and verdicts[0] > index_of(orca, card(number + 1), since) - since:
+                raise Failure("Orca 43 heard the notice on card %d after the next card: %r" % (number, spoken))
         else:
             end = r"%s\. Правильных ответов: 1\. Ошибок: 2\. Оценка: ([2-5])\." % re.escape(verdict)
             mark = expect(orca, r"(?:notification )?" + end, since, "the last verdict, the counts and the mark")
