@@ -170,7 +170,9 @@ def review(session, orca):
         orca.settle()
         since = orca.mark()
         session.key("shift+Tab")
-        expect_in_order(orca, [card(number), re.escape(spoken_equation) + r"(?: read only)? text\.", re.escape(verdict + ".")],
+        # Orca 48 reads the card with the badge it holds.
+        answered_card = r"Пример %d из %d(?: %s)? panel\.?" % (number, EQUATIONS, re.escape(verdict))
+        expect_in_order(orca, [answered_card, re.escape(spoken_equation) + r"(?: read only)? text\.", re.escape(verdict + ".")],
                         since, "card %d on the way back" % number)
     session.key("Tab", "Tab")
     orca.settle()
