@@ -189,6 +189,7 @@ private slots:
     void dialogIsModalAndTheWindowBehindIsOutOfReach();
     void errorBoxIsAModalAlertAndTheWindowBehindIsOutOfReach();
     void errorBoxOverTheDialogPutsTheDialogOutOfReach();
+    void boxInAWindowHoldsItsMessageAsText();
     void scrollButtonsScrollByOneCard();
 
 private:
@@ -660,6 +661,36 @@ void TestAccessibility::errorBoxOverTheDialogPutsTheDialogOutOfReach() {
     Press(QStringLiteral("Настройка"));
     QTRY_VERIFY(checked);
     QTRY_VERIFY(!frmSettings->Widget()->isVisible());
+}
+
+// The help box, before the window is up, is a window of its own: the alert holds its message as its
+// own text, so that a screen reader needs no second object to read it, and the label stays.
+void TestAccessibility::boxInAWindowHoldsItsMessageAsText() {
+    const QString message = QStringLiteral("Количество_зачад Количество_слагаемых Диапазон");
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Параметры командной строки"), message,
+                    QMessageBox::Ok);
+    QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(&box);
+    QCOMPARE(alert->role(), QAccessible::AlertMessage);
+    QCOMPARE(Name(alert), QStringLiteral("Параметры командной строки"));
+    QVERIFY(alert->state().modal);
+    QAccessibleTextInterface* text = alert->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), message.size());
+    QCOMPARE(text->text(0, text->characterCount()), message);
+    QCOMPARE(text->text(-5, 10), message.left(10)); // out of range is cut, never a crash
+    QCOMPARE(text->text(40, 1000), message.mid(40));
+    QCOMPARE(text->text(1000, 2000), QString());
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(20, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("Количество_слагаемых"));
+    QCOMPARE(alert->text(QAccessible::Description), QString()); // read after the text, it says it twice
+    QVERIFY(Find(alert, QAccessible::StaticText, message));
+    // A box inside a form is the frame's alert, not a window's.
+    QWidget frame;
+    QMessageBox inside(QMessageBox::NoIcon, QString(), message, QMessageBox::Ok, &frame);
+    inside.setWindowFlags(Qt::Widget);
+    QVERIFY(!QAccessible::queryAccessibleInterface(&inside)->textInterface());
 }
 
 // A press has no duration, so the scroll buttons' press scrolls by one card, 130 pixels.

@@ -10,6 +10,7 @@
 #include "platform/widgets/Widgets.h"
 
 #include <QAccessible>
+#include <QMessageBox>
 #include <QScrollBar>
 
 namespace {
@@ -30,6 +31,9 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     }
     if (auto* widget = qobject_cast<QWidget*>(object); widget && IsModalBox(widget)) {
         return NewModalBoxAccessible(widget);
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(object); box && box->isWindow()) {
+        return NewWindowBoxAccessible(box);
     }
     if (auto* widget = qobject_cast<QWidget*>(object); widget && InsideModalBox(widget)) {
         return NewBoxPartAccessible(widget);

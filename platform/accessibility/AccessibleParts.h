@@ -15,6 +15,7 @@
 
 class ControlWidget;
 class EditWidget;
+class QMessageBox;
 class QScrollBar;
 class TControl;
 class TGraphicControl;
@@ -168,6 +169,7 @@ protected:
 QAccessibleInterface* NewControlWidgetAccessible(ControlWidget* widget);
 QAccessibleInterface* NewScrollBarAccessible(QScrollBar* bar);
 QAccessibleInterface* NewModalBoxAccessible(QWidget* frame);
+QAccessibleInterface* NewWindowBoxAccessible(QMessageBox* box);
 QAccessibleInterface* NewBoxPartAccessible(QWidget* widget);
 bool InsideModalBox(const QObject* object);
 QAccessibleInterface* NewEditAccessible(EditWidget* edit);

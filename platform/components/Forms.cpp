@@ -630,8 +630,6 @@ void TApplication::RunMessageBox(int icon, const QString& caption, const QString
     if (!host || !host->isVisible()) {
         QMessageBox box(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, host);
         SayOk(box);
-        // A screen reader that comes to the box before its text label is ready reads this instead.
-        box.setAccessibleDescription(text);
         box.exec();
         return;
     }
