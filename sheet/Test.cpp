@@ -62,8 +62,12 @@ bool Test::AddNextTask() {
     const int left = originLeft - h;
     const int top = originTop + pitch * createdCount - v;
     tasks[createdCount] = new Task(workRegion, left, top, termsPerSide, range);
-    tasks[createdCount]->panel->SetAccessibleName(String("Пример ") + IntToStr(createdCount + 1) + " из " +
-                                                  IntToStr(tasksTotal));
+    // The card's place is told with its equation, by the box and the label that names it, and nowhere
+    // else: a screen reader says it once as the box takes the focus, and again when asked where it is.
+    Task* card = tasks[createdCount];
+    const String place = String("Пример ") + IntToStr(createdCount + 1) + " из " + IntToStr(tasksTotal);
+    card->answerEdit->SetAccessibleName(place + ": " + card->equationLabel->Caption());
+    card->equationLabel->SetAccessibleName(card->answerEdit->AccessibleName());
     if (createdCount > 0) {
         separators[createdCount] = NewShape(workRegion, separatorPen, separatorBrush, stRectangle,
                                             left + separatorIndent, top - separatorAbove, separatorWidth, 1);

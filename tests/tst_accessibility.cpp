@@ -28,6 +28,14 @@ QAccessibleInterface* InterfaceOf(const TWinControl* control) {
 }
 
 // The first interface below root, depth first, with this role and name; null if none.
+// The name a card's box and its equation carry: its place in the test, then its equation.
+QString CardName(int number, const Task* card) {
+    return QStringLiteral("Пример %1 из %2: ")
+               .arg(number)
+               .arg(frmSettings->iptTasksCount->Text().ToQString()) +
+           SpokenText(card->expression->GetText());
+}
+
 QAccessibleInterface* Find(QAccessibleInterface* root, QAccessible::Role role, const QString& name) {
     for (int i = 0; i < root->childCount(); ++i) {
         QAccessibleInterface* child = root->child(i);
@@ -179,7 +187,7 @@ private slots:
     void graphicsInABorderedBoxSitWhereTheyArePainted();
     void minusIsSpoken_data();
     void minusIsSpoken();
-    void cardsAreNamedGroupsWithTheirVerdict();
+    void cardsTellTheirPlaceOnceWithTheirVerdict();
     void lastBoxTellsTheCountsAndTheMark();
     void decorationIsNotPresented();
     void controlWithoutParentIsInNoTree();
@@ -342,7 +350,7 @@ void TestAccessibility::answerBoxCarriesItsEquation() {
         Task* card = TrainerRun::Newest();
         QAccessibleInterface* box = InterfaceOf(card->answerEdit);
         QCOMPARE(box->role(), QAccessible::EditableText);
-        QCOMPARE(Name(box), SpokenText(card->expression->GetText()));
+        QCOMPARE(Name(box), CardName(answered + 1, card));
         QCOMPARE(box->parent(), InterfaceOf(card->panel));
         TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
     }
@@ -357,7 +365,7 @@ void TestAccessibility::pointerFindsTheTopmostControl() {
     const QPoint onLabel = widget->mapToGlobal(card->equationLabel->BoundsRect().center());
     const QPoint onBox = widget->mapToGlobal(card->answerEdit->BoundsRect().center());
     const QPoint onFrameOnly = widget->mapToGlobal(QPoint(400, 80)); // decoration, not presented
-    QCOMPARE(Name(panel->childAt(onLabel.x(), onLabel.y())), SpokenText(card->expression->GetText()));
+    QCOMPARE(Name(panel->childAt(onLabel.x(), onLabel.y())), CardName(1, card));
     QCOMPARE(panel->childAt(onLabel.x(), onLabel.y())->role(), QAccessible::StaticText);
     QCOMPARE(panel->childAt(onBox.x(), onBox.y()), InterfaceOf(card->answerEdit));
     QCOMPARE(panel->childAt(onFrameOnly.x(), onFrameOnly.y()), nullptr);
@@ -405,27 +413,30 @@ void TestAccessibility::minusIsSpoken() {
     QCOMPARE(SpokenText(String::FromQString(text)), spoken);
 }
 
-// Each card is a group named by its place in the test, holding its equation, its box and its verdict;
-// an answered box describes its own verdict, the box waiting for an answer none.
-void TestAccessibility::cardsAreNamedGroupsWithTheirVerdict() {
-    const QString total = frmSettings->iptTasksCount->Text().ToQString();
+// A card's place in the test is told once, with its equation, by its box and the label that names the
+// box; the card itself is unnamed, so a screen reader does not say the place again as the focus enters
+// it. An answered box describes its own verdict, the box waiting for an answer none.
+void TestAccessibility::cardsTellTheirPlaceOnceWithTheirVerdict() {
     Task* first = TrainerRun::Newest();
     QAccessibleInterface* card = InterfaceOf(first->panel);
-    QCOMPARE(card->role(), QAccessible::Grouping);
-    QCOMPARE(Name(card), QStringLiteral("Пример 1 из ") + total);
+    QCOMPARE(Name(card), QString());
+    QVERIFY(card->role() != QAccessible::Grouping);
+    QCOMPARE(Name(InterfaceOf(first->answerEdit)), CardName(1, first));
     QCOMPARE(InterfaceOf(first->answerEdit)->text(QAccessible::Description), QString());
     // The equation is the box's label, so it is not read a second time on its own.
-    QAccessibleInterface* equation =
-        Find(card, QAccessible::StaticText, SpokenText(first->expression->GetText()));
+    QAccessibleInterface* equation = Find(card, QAccessible::StaticText, CardName(1, first));
     QVERIFY(equation);
     const auto labels = InterfaceOf(first->answerEdit)->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.first().first, equation);
+    // On screen the card shows only its equation.
+    QCOMPARE(first->equationLabel->Caption(), first->expression->GetText());
 
     const int root = first->expression->GetAnswer();
     TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
     Task* second = TrainerRun::Newest();
-    QCOMPARE(Name(InterfaceOf(second->panel)), QStringLiteral("Пример 2 из ") + total);
+    QCOMPARE(Name(InterfaceOf(second->answerEdit)), CardName(2, second));
+    QCOMPARE(Name(InterfaceOf(second->panel)), QString());
     const QString wrong = QStringLiteral("Неверно, x = ") + SpokenText(IntToStr(root)) + ".";
     QCOMPARE(InterfaceOf(first->answerEdit)->text(QAccessible::Description), wrong);
     QCOMPARE(InterfaceOf(second->answerEdit)->text(QAccessible::Description), QString());
@@ -434,7 +445,7 @@ void TestAccessibility::cardsAreNamedGroupsWithTheirVerdict() {
     QCOMPARE(InterfaceOf(first->answerEdit)->text(QAccessible::Description), wrong);
     QCOMPARE(InterfaceOf(TrainerRun::Newest()->answerEdit)->text(QAccessible::Description), QString());
     // The answered card holds its equation, its box and its badge.
-    QVERIFY(Find(card, QAccessible::EditableText, SpokenText(first->expression->GetText())));
+    QVERIFY(Find(card, QAccessible::EditableText, CardName(1, first)));
     QVERIFY(
         Find(card, QAccessible::StaticText, QStringLiteral("Неверно, x = ") + SpokenText(IntToStr(root))));
 }

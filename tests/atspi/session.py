@@ -193,6 +193,17 @@ def root_of(spoken):
     return (b2 - b1) // (a1 - a2)
 
 
+CARD = re.compile(r"Пример (\d+) из (\d+): (.+)")
+
+
+def card_of(name):
+    """(place, count, equation) of a box named as the trainer names it: «Пример 2 из 5: 3x = 6»."""
+    match = CARD.fullmatch(name)
+    if not match:
+        raise ValueError("not a card's box: %r" % name)
+    return int(match.group(1)), int(match.group(2)), match.group(3)
+
+
 def spoken_number(value):
     return ("минус " if value < 0 else "") + str(abs(value))
 

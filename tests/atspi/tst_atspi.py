@@ -13,7 +13,7 @@ import re
 import sys
 import time
 
-from session import Failure, Session, root_of, run_stages, spoken_number
+from session import Failure, Session, card_of, root_of, run_stages, spoken_number
 
 EQUATIONS = 3
 ACTION_TIMEOUT = 0.8  # what libatspi waits for a reply by default
@@ -141,14 +141,17 @@ class Client:
                 return node
         return None
 
+    def box_named(self, number):
+        """The answer box named by its place «Пример N из M: ...», or None."""
+        for node in self.nodes():
+            if role_of(node) == "text" and node.name.startswith("Пример %d из %d: " % (number, EQUATIONS)):
+                return node
+        return None
+
     def box_of_card(self, number):
-        card = self.find("panel", "Пример %d из %d" % (number, EQUATIONS))
-        check(card is not None, "no card named Пример %d из %d" % (number, EQUATIONS))
-        for index in range(card.childCount):
-            child = card.getChildAtIndex(index)
-            if role_of(child) == "text":
-                return card, child
-        raise Failure("card %d holds no answer box" % number)
+        box = self.box_named(number)
+        check(box is not None, "no box named Пример %d из %d" % (number, EQUATIONS))
+        return box.parent, box
 
     def press(self, node):
         """The press action, which must return at once whatever the press starts."""
@@ -197,7 +200,10 @@ def tree(client):
     card, box = client.box_of_card(1)
     check(client.has(box, p.STATE_FOCUSED), "the first card's box does not have the focus")
     check(client.has(box, p.STATE_EDITABLE), "the first card's box is not editable")
-    root_of(box.name)  # the name is the equation, as it is spoken
+    root_of(card_of(box.name)[2])  # the name is the place and the equation, as it is spoken
+    # The place is told once: by the box and its label, never by the card around them.
+    check(card.name == "", "the card is named %r as well as its box" % card.name)
+    check(client.find("label", box.name, card) is not None, "no label of the box reads %r" % box.name)
     check_clean(client, frame)
     check_geometry(client, frame, card, box)
     for name in ("Новая задача", "Настройка", "Выход", "Закрыть"):
@@ -333,7 +339,7 @@ def answers(client):
     p = client.pyatspi
     for number, right in ((1, True), (2, False), (3, False)):
         card, box = client.box_of_card(number)
-        root = root_of(box.name)
+        root = root_of(card_of(box.name)[2])
         answer = root if right else root + 1
         client.session.type(str(answer))
         check(client.pump(5, lambda: client.text_of(box) == str(answer)), "the answer did not reach card %d" % number)
@@ -343,8 +349,8 @@ def answers(client):
         check(client.pump(5, lambda: client.find("label", verdict, card) is not None),
               "card %d's badge is not read as %r" % (number, verdict))
         if number < EQUATIONS:
-            following = "Пример %d из %d" % (number + 1, EQUATIONS)
-            from_box = lambda: [e for e in client.events[mark:] if e[2] == "text" and e[4] == following]
+            following = "Пример %d из %d: " % (number + 1, EQUATIONS)
+            from_box = lambda: [e for e in client.events[mark:] if e[2] == "text" and e[3].startswith(following)]
             check(client.pump(5, lambda: any(e[0] == "object:state-changed:focused" and e[1] for e in from_box())),
                   "the box of %s never told of its focus" % following)
             seen = from_box()
@@ -388,7 +394,7 @@ def review(client):
         _, box = client.box_of_card(number)
         client.session.key("shift+Tab")
         check(client.pump(5, lambda: client.has(box, p.STATE_FOCUSED)), "Shift+Tab did not reach card %d" % number)
-        root = root_of(box.name)
+        root = root_of(card_of(box.name)[2])
         right = int(client.text_of(box)) == root
         verdict = "Верно." if right else "Неверно, x = %s." % spoken_number(root)
         check(box.description == verdict, "card %d's box describes %r, not %r" % (number, box.description, verdict))
@@ -400,7 +406,7 @@ def review(client):
 def new_test(client):
     p = client.pyatspi
     client.press(client.find("push button", "Новая задача"))
-    check(client.pump(5, lambda: client.find("panel", "Пример 2 из %d" % EQUATIONS) is None),
+    check(client.pump(5, lambda: client.box_named(2) is None),
           "the old cards stayed")
     _, box = client.box_of_card(1)
     check(client.pump(5, lambda: client.has(box, p.STATE_FOCUSED)), "the new test's box has no focus")
@@ -416,7 +422,7 @@ def new_test(client):
 
     def fresh_box_focused():
         focused = client.focused_box()
-        return focused is not None and focused.parent.name == "Пример 1 из %d" % EQUATIONS and client.text_of(focused) == ""
+        return focused is not None and focused.name.startswith("Пример 1 из %d: " % EQUATIONS) and client.text_of(focused) == ""
 
     check(client.pump(5, fresh_box_focused), "Сохранить started no test with its first box focused")
 

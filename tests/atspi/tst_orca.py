@@ -47,12 +47,36 @@ def expect_in_order(orca, patterns, since, what):
     return matches
 
 
-EQUATION = r"(.*\S)\s+text\."
+# A box as Orca speaks it: its place in the test, then its equation (group 1).
+EQUATION = r"(?:Пример \d+ из \d+: )?(.*\S)(?: read only)? text\."
 
 
-# Orca 48 speaks the card it enters without the pause after it that Orca 43 ends with a full stop.
-def card(number):
-    return r"Пример %d из %d panel\.?" % (number, EQUATIONS)
+def card(number, equation=None):
+    """Card number's box, by its place and equation; an answered box is read only to Orca 48."""
+    return r"Пример %d из %d: (%s)(?: read only)? text\." % (number, EQUATIONS, re.escape(equation) if equation else r".*\S")
+
+
+def place_told_once(orca, number, since, what):
+    """«Пример N из M» is told once, with the box, and not again for the card around it."""
+    told = [u for u in orca.speech()[since:] if "Пример %d из %d" % (number, EQUATIONS) in u]
+    if len(told) != 1:
+        raise Failure("%s: Orca told the place %d times: %r" % (what, len(told), orca.speech()[since:]))
+
+
+def where_am_i(orca, session, number, verdict, what):
+    """Orca's «where am I» (the keypad's Enter) on card number: its place and equation, then its
+    verdict when it has one, and none when it is waiting for an answer."""
+    orca.settle()
+    since = orca.mark()
+    session.key("KP_Enter")
+    expect(orca, card(number), since, what)
+    if verdict:
+        expect_in_order(orca, [card(number), re.escape(verdict)], since, what)
+    orca.settle()
+    said = orca.speech()[since:]
+    place_told_once(orca, number, since, what)
+    if not verdict and any(re.search(r"Верно|Неверно", u) for u in said):
+        raise Failure("%s: the card waiting for an answer was told with a verdict: %r" % (what, said))
 
 
 def notice(text):
@@ -100,7 +124,9 @@ def full_speed(session, orca):
 
 def answers(session, orca):
     since = 0
-    _, equation = expect_in_order(orca, [card(1), EQUATION], since, "the first equation")
+    equation = expect(orca, card(1), since, "the first card")
+    orca.settle()
+    place_told_once(orca, 1, since, "the first card")
     # Ctrl+Left makes Orca ask for the word at the caret at the end of the text: it must answer, and
     # the trainer go on.
     session.type("-12")
@@ -130,9 +156,9 @@ def answers(session, orca):
                 print("SKIP  card %d announced on its own: built on the public paths, Orca is not told of "
                       "the next box's focus in order; asked with «where am I»" % (number + 1))
                 session.key("KP_Enter")
-            told = [card(number + 1)] if PRIVATE_PATHS else []
-            equation = expect_in_order(orca, told + [EQUATION], since, "card %d" % (number + 1))[-1]
+            equation = expect(orca, card(number + 1), since, "card %d" % (number + 1))
             orca.settle()
+            place_told_once(orca, number + 1, since, "card %d as it came" % (number + 1))
             spoken = orca.speech()[since:]
             verdicts = [i for i, u in enumerate(spoken) if re.fullmatch(r"(?:notification )?(?:Верно|Неверно).*", u)]
             if len(verdicts) != 1:
@@ -141,6 +167,8 @@ def answers(session, orca):
                 verdicts[0] > 0 and spoken[verdicts[0] - 1].rstrip(".") == "notification")
             if PRIVATE_PATHS and as_notification and verdicts[0] > index_of(orca, card(number + 1), since) - since:
                 raise Failure("Orca 43 heard the notice on card %d after the next card: %r" % (number, spoken))
+            if number == 1:
+                where_am_i(orca, session, 2, None, "«where am I» on the card waiting for an answer")
         else:
             end = r"%s\. Правильных ответов: 1\. Ошибок: 2\. Оценка: ([2-5])\." % re.escape(verdict)
             mark = expect(orca, r"(?:notification )?" + end, since, "the last verdict, the counts and the mark")
@@ -170,10 +198,11 @@ def review(session, orca):
         orca.settle()
         since = orca.mark()
         session.key("shift+Tab")
-        # Orca 48 reads the card with the badge it holds.
-        answered_card = r"Пример %d из %d(?: %s)? panel\.?" % (number, EQUATIONS, re.escape(verdict))
-        expect_in_order(orca, [answered_card, re.escape(spoken_equation) + r"(?: read only)? text\.", re.escape(verdict + ".")],
-                        since, "card %d on the way back" % number)
+        expect_in_order(orca, [card(number, spoken_equation), re.escape(verdict + ".")], since,
+                        "card %d on the way back" % number)
+        orca.settle()
+        place_told_once(orca, number, since, "card %d on the way back" % number)
+        where_am_i(orca, session, number, verdict + ".", "«where am I» on card %d" % number)
     session.key("Tab", "Tab")
     orca.settle()
 
