@@ -609,6 +609,9 @@ void TestAccessibility::errorBoxIsAModalAlertAndTheWindowBehindIsOutOfReach() {
         QCOMPARE(Name(alert), Application->Title().ToQString()); // the caption the box shows
         QVERIFY(!Name(alert).isEmpty());
         QCOMPARE(alert->text(QAccessible::Description), QStringLiteral("Нет места на диске."));
+        // Qt's box inside the frame is a part of the alert, not an alert of its own, though it was
+        // made as a window.
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->role(), QAccessible::Pane);
         QCOMPARE(alert->parent(), InterfaceOf(frmMain)); // found walking down from the window
         QCOMPARE(InterfaceOf(frmMain)->indexOfChild(alert) >= 0, true);
         QVERIFY(Find(alert, QAccessible::StaticText, QStringLiteral("Нет места на диске.")));
@@ -697,11 +700,6 @@ void TestAccessibility::boxInAWindowHoldsItsMessageAsText() {
              QStringLiteral("Количество_слагаемых"));
     QCOMPARE(alert->text(QAccessible::Description), QString()); // read after the text, it says it twice
     QVERIFY(Find(alert, QAccessible::StaticText, message));
-    // A box inside a form is the frame's alert, not a window's.
-    QWidget frame;
-    QMessageBox inside(QMessageBox::NoIcon, QString(), message, QMessageBox::Ok, &frame);
-    inside.setWindowFlags(Qt::Widget);
-    QVERIFY(!QAccessible::queryAccessibleInterface(&inside)->textInterface());
 }
 
 // A press has no duration, so the scroll buttons' press scrolls by one card, 130 pixels.

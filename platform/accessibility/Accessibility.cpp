@@ -32,11 +32,12 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     if (auto* widget = qobject_cast<QWidget*>(object); widget && IsModalBox(widget)) {
         return NewModalBoxAccessible(widget);
     }
-    if (auto* box = qobject_cast<QMessageBox*>(object); box && box->isWindow()) {
-        return NewWindowBoxAccessible(box);
-    }
     if (auto* widget = qobject_cast<QWidget*>(object); widget && InsideModalBox(widget)) {
         return NewBoxPartAccessible(widget);
+    }
+    // Asked while it is made, a box drawn inside a form is still a window: it is known by its frame.
+    if (auto* box = qobject_cast<QMessageBox*>(object); box && box->isWindow()) {
+        return NewWindowBoxAccessible(box);
     }
     return nullptr;
 }
