@@ -447,8 +447,11 @@ STAGES = [tree, word_query, dialog, answers, review, new_test, quit]
 def main():
     binary = sys.argv[1]
     with Session(os.environ.get("TRAINER_ATSPI_SCREEN", "1280x1024")) as session:
-        session.start_trainer(binary, [str(EQUATIONS), "2", "10"], always_on=True)
+        # Listening before the trainer starts, as a screen reader does: once, in a fresh Debian 13 root,
+        # a listener that came after the trainer heard none of its events (Qt's bridge learns from the
+        # registry which events are listened to, and a trainer still starting can miss that word).
         client = Client(session)
+        session.start_trainer(binary, [str(EQUATIONS), "2", "10"], always_on=True)
 
         def last_events():
             print("      last events:")
