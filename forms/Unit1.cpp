@@ -66,6 +66,11 @@ TLabel* NewStatusLabel(TComponent* owner, TWinControl* parent, int left, int top
     return label;
 }
 
+// A bare "00:21" says nothing to a pupil who cannot see where it stands.
+String ClockName(const String& caption) {
+    return String("Время ") + caption;
+}
+
 String MarkCaption(int percent) {
     int mark = markRules.back().mark;
     for (const MarkRule& rule : markRules) {
@@ -181,10 +186,12 @@ void TfrmMain::CreateComponents() {
 
     pnlBottom = NewPlainPanel(this, this, 0, 697, 1077, 62, Palette::statusGround, 2);
     pnlBottom->SetAlign(alBottom);
+    pnlBottom->SetAccessibleRole(TAccessibleRole::StatusBar); // a screen reader's status-bar command reads it
 
     imgClock = NewPicture(this, pnlBottom, 931, 11, 25, 40, ":/art/hourglass.jpg");
     imgClock->SetAnchors(akTop | akRight);
     lblTimer = NewStatusLabel(this, pnlBottom, 971, 24, akRight, "00:00");
+    lblTimer->SetAccessibleName(ClockName(lblTimer->Caption()));
     lblRightAnswers = NewStatusLabel(this, pnlBottom, 32, 24, akLeft, "Правильных ответов: 20");
     lblWrongAnswers = NewStatusLabel(this, pnlBottom, 328, 24, akLeft | akRight, "Ошибок: 20");
     lblMark = NewStatusLabel(this, pnlBottom, 592, 24, akLeft | akRight, "Оценка:");
@@ -255,6 +262,7 @@ void TfrmMain::btnNewTaskClick(TObject*) {
 void TfrmMain::tmrSecondTimer(TObject*) {
     tmrSecond->SetTag(tmrSecond->Tag() + 1);
     lblTimer->SetCaption(FormatElapsed(tmrSecond->Tag()));
+    lblTimer->SetAccessibleName(ClockName(lblTimer->Caption()));
 }
 
 void TfrmMain::ShowCounts() {

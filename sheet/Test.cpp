@@ -62,13 +62,12 @@ bool Test::AddNextTask() {
     const int left = originLeft - h;
     const int top = originTop + pitch * createdCount - v;
     tasks[createdCount] = new Task(workRegion, left, top, termsPerSide, range);
-    tasks[createdCount]->panel->SetAccessibleName(String("Пример ") + IntToStr(createdCount + 1) + " из " +
-                                                  IntToStr(tasksTotal));
-    // A screen reader speaks the description with the new box, so the pupil hears the verdict on the
-    // card just answered along with the next equation.
-    if (createdCount > 0) {
-        tasks[createdCount]->answerEdit->SetAccessibleDescription(VerdictOf(createdCount - 1));
-    }
+    // The card's place is told with its equation, by the box and the label that names it, and nowhere
+    // else: a screen reader says it once as the box takes the focus, and again when asked where it is.
+    Task* card = tasks[createdCount];
+    const String place = String("Пример ") + IntToStr(createdCount + 1) + " из " + IntToStr(tasksTotal);
+    card->answerEdit->SetAccessibleName(place + ": " + card->equationLabel->Caption());
+    card->equationLabel->SetAccessibleName(card->answerEdit->AccessibleName());
     if (createdCount > 0) {
         separators[createdCount] = NewShape(workRegion, separatorPen, separatorBrush, stRectangle,
                                             left + separatorIndent, top - separatorAbove, separatorWidth, 1);
@@ -89,6 +88,11 @@ void Test::AnswerCurrent() {
         ++rightCount;
     } else {
         ++wrongCount;
+    }
+    // Each box keeps its own verdict for a pupil who comes back to it. Given while the box still has
+    // the focus, it is also spoken at once, before the next card.
+    if (createdCount < tasksTotal) {
+        tasks[createdCount - 1]->answerEdit->SetAccessibleDescription(VerdictOf(createdCount - 1));
     }
     if (!AddNextTask()) {
         frmMain->CheckTest();

@@ -28,6 +28,14 @@ QAccessibleInterface* InterfaceOf(const TWinControl* control) {
 }
 
 // The first interface below root, depth first, with this role and name; null if none.
+// The name a card's box and its equation carry: its place in the test, then its equation.
+QString CardName(int number, const Task* card) {
+    return QStringLiteral("Пример %1 из %2: ")
+               .arg(number)
+               .arg(frmSettings->iptTasksCount->Text().ToQString()) +
+           SpokenText(card->expression->GetText());
+}
+
 QAccessibleInterface* Find(QAccessibleInterface* root, QAccessible::Role role, const QString& name) {
     for (int i = 0; i < root->childCount(); ++i) {
         QAccessibleInterface* child = root->child(i);
@@ -179,7 +187,7 @@ private slots:
     void graphicsInABorderedBoxSitWhereTheyArePainted();
     void minusIsSpoken_data();
     void minusIsSpoken();
-    void cardsAreNamedGroupsWithTheirVerdict();
+    void cardsTellTheirPlaceOnceWithTheirVerdict();
     void lastBoxTellsTheCountsAndTheMark();
     void decorationIsNotPresented();
     void controlWithoutParentIsInNoTree();
@@ -189,6 +197,7 @@ private slots:
     void dialogIsModalAndTheWindowBehindIsOutOfReach();
     void errorBoxIsAModalAlertAndTheWindowBehindIsOutOfReach();
     void errorBoxOverTheDialogPutsTheDialogOutOfReach();
+    void boxInAWindowHoldsItsMessageAsText();
     void scrollButtonsScrollByOneCard();
 
 private:
@@ -287,8 +296,9 @@ void TestAccessibility::pressExitEndsTheLoop() {
 
 void TestAccessibility::statusLabels() {
     QAccessibleInterface* bar = InterfaceOf(frmMain->pnlBottom);
-    // Before any answer the labels are empty, the clock shows its stored time.
-    QAccessibleInterface* clock = Find(bar, QAccessible::StaticText, QStringLiteral("00:00"));
+    QCOMPARE(bar->role(), QAccessible::StatusBar);
+    // Before any answer the labels are empty, the clock shows its stored time, named as a clock.
+    QAccessibleInterface* clock = Find(bar, QAccessible::StaticText, QStringLiteral("Время 00:00"));
     QVERIFY(clock);
     QVERIFY(!Find(bar, QAccessible::StaticText, QStringLiteral("Ошибок: 0")));
 
@@ -303,9 +313,10 @@ void TestAccessibility::statusLabels() {
     QVERIFY(Find(bar, QAccessible::StaticText, QStringLiteral("Правильных ответов: 1")));
     QVERIFY(!Find(bar, QAccessible::StaticText, QStringLiteral("Правильных ответов: 0")));
 
-    // The clock reads as it shows.
+    // The clock reads as it shows, and its picture stays unnamed.
     frmMain->tmrSecondTimer(nullptr);
-    QCOMPARE(Name(clock), QStringLiteral("00:01"));
+    QCOMPARE(Name(clock), QStringLiteral("Время 00:01"));
+    QCOMPARE(frmMain->lblTimer->Caption(), String("00:01"));
 }
 
 void TestAccessibility::badgeNames_data() {
@@ -339,7 +350,7 @@ void TestAccessibility::answerBoxCarriesItsEquation() {
         Task* card = TrainerRun::Newest();
         QAccessibleInterface* box = InterfaceOf(card->answerEdit);
         QCOMPARE(box->role(), QAccessible::EditableText);
-        QCOMPARE(Name(box), SpokenText(card->expression->GetText()));
+        QCOMPARE(Name(box), CardName(answered + 1, card));
         QCOMPARE(box->parent(), InterfaceOf(card->panel));
         TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
     }
@@ -354,7 +365,7 @@ void TestAccessibility::pointerFindsTheTopmostControl() {
     const QPoint onLabel = widget->mapToGlobal(card->equationLabel->BoundsRect().center());
     const QPoint onBox = widget->mapToGlobal(card->answerEdit->BoundsRect().center());
     const QPoint onFrameOnly = widget->mapToGlobal(QPoint(400, 80)); // decoration, not presented
-    QCOMPARE(Name(panel->childAt(onLabel.x(), onLabel.y())), SpokenText(card->expression->GetText()));
+    QCOMPARE(Name(panel->childAt(onLabel.x(), onLabel.y())), CardName(1, card));
     QCOMPARE(panel->childAt(onLabel.x(), onLabel.y())->role(), QAccessible::StaticText);
     QCOMPARE(panel->childAt(onBox.x(), onBox.y()), InterfaceOf(card->answerEdit));
     QCOMPARE(panel->childAt(onFrameOnly.x(), onFrameOnly.y()), nullptr);
@@ -402,34 +413,39 @@ void TestAccessibility::minusIsSpoken() {
     QCOMPARE(SpokenText(String::FromQString(text)), spoken);
 }
 
-// Each card is a group named by its place in the test, holding its equation, its box and its verdict;
-// the next box describes the verdict on the card before it.
-void TestAccessibility::cardsAreNamedGroupsWithTheirVerdict() {
-    const QString total = frmSettings->iptTasksCount->Text().ToQString();
+// A card's place in the test is told once, with its equation, by its box and the label that names the
+// box; the card itself is unnamed, so a screen reader does not say the place again as the focus enters
+// it. An answered box describes its own verdict, the box waiting for an answer none.
+void TestAccessibility::cardsTellTheirPlaceOnceWithTheirVerdict() {
     Task* first = TrainerRun::Newest();
     QAccessibleInterface* card = InterfaceOf(first->panel);
-    QCOMPARE(card->role(), QAccessible::Grouping);
-    QCOMPARE(Name(card), QStringLiteral("Пример 1 из ") + total);
+    QCOMPARE(Name(card), QString());
+    QVERIFY(card->role() != QAccessible::Grouping);
+    QCOMPARE(Name(InterfaceOf(first->answerEdit)), CardName(1, first));
     QCOMPARE(InterfaceOf(first->answerEdit)->text(QAccessible::Description), QString());
     // The equation is the box's label, so it is not read a second time on its own.
-    QAccessibleInterface* equation =
-        Find(card, QAccessible::StaticText, SpokenText(first->expression->GetText()));
+    QAccessibleInterface* equation = Find(card, QAccessible::StaticText, CardName(1, first));
     QVERIFY(equation);
     const auto labels = InterfaceOf(first->answerEdit)->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.first().first, equation);
+    // On screen the card shows only its equation.
+    QCOMPARE(first->equationLabel->Caption(), first->expression->GetText());
 
     const int root = first->expression->GetAnswer();
     TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
     Task* second = TrainerRun::Newest();
-    QCOMPARE(Name(InterfaceOf(second->panel)), QStringLiteral("Пример 2 из ") + total);
-    QCOMPARE(InterfaceOf(second->answerEdit)->text(QAccessible::Description),
-             QStringLiteral("Неверно, x = ") + SpokenText(IntToStr(root)) + ".");
+    QCOMPARE(Name(InterfaceOf(second->answerEdit)), CardName(2, second));
+    QCOMPARE(Name(InterfaceOf(second->panel)), QString());
+    const QString wrong = QStringLiteral("Неверно, x = ") + SpokenText(IntToStr(root)) + ".";
+    QCOMPARE(InterfaceOf(first->answerEdit)->text(QAccessible::Description), wrong);
+    QCOMPARE(InterfaceOf(second->answerEdit)->text(QAccessible::Description), QString());
     TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
-    QCOMPARE(InterfaceOf(TrainerRun::Newest()->answerEdit)->text(QAccessible::Description),
-             QStringLiteral("Верно."));
+    QCOMPARE(InterfaceOf(second->answerEdit)->text(QAccessible::Description), QStringLiteral("Верно."));
+    QCOMPARE(InterfaceOf(first->answerEdit)->text(QAccessible::Description), wrong);
+    QCOMPARE(InterfaceOf(TrainerRun::Newest()->answerEdit)->text(QAccessible::Description), QString());
     // The answered card holds its equation, its box and its badge.
-    QVERIFY(Find(card, QAccessible::EditableText, SpokenText(first->expression->GetText())));
+    QVERIFY(Find(card, QAccessible::EditableText, CardName(1, first)));
     QVERIFY(
         Find(card, QAccessible::StaticText, QStringLiteral("Неверно, x = ") + SpokenText(IntToStr(root))));
 }
@@ -593,6 +609,9 @@ void TestAccessibility::errorBoxIsAModalAlertAndTheWindowBehindIsOutOfReach() {
         QCOMPARE(Name(alert), Application->Title().ToQString()); // the caption the box shows
         QVERIFY(!Name(alert).isEmpty());
         QCOMPARE(alert->text(QAccessible::Description), QStringLiteral("Нет места на диске."));
+        // Qt's box inside the frame is a part of the alert, not an alert of its own, though it was
+        // made as a window.
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->role(), QAccessible::Pane);
         QCOMPARE(alert->parent(), InterfaceOf(frmMain)); // found walking down from the window
         QCOMPARE(InterfaceOf(frmMain)->indexOfChild(alert) >= 0, true);
         QVERIFY(Find(alert, QAccessible::StaticText, QStringLiteral("Нет места на диске.")));
@@ -656,6 +675,31 @@ void TestAccessibility::errorBoxOverTheDialogPutsTheDialogOutOfReach() {
     Press(QStringLiteral("Настройка"));
     QTRY_VERIFY(checked);
     QTRY_VERIFY(!frmSettings->Widget()->isVisible());
+}
+
+// The help box, before the window is up, is a window of its own: the alert holds its message as its
+// own text, so that a screen reader needs no second object to read it, and the label stays.
+void TestAccessibility::boxInAWindowHoldsItsMessageAsText() {
+    const QString message = QStringLiteral("Количество_зачад Количество_слагаемых Диапазон");
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Параметры командной строки"), message,
+                    QMessageBox::Ok);
+    QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(&box);
+    QCOMPARE(alert->role(), QAccessible::AlertMessage);
+    QCOMPARE(Name(alert), QStringLiteral("Параметры командной строки"));
+    QVERIFY(alert->state().modal);
+    QAccessibleTextInterface* text = alert->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), message.size());
+    QCOMPARE(text->text(0, text->characterCount()), message);
+    QCOMPARE(text->text(-5, 10), message.left(10)); // out of range is cut, never a crash
+    QCOMPARE(text->text(40, 1000), message.mid(40));
+    QCOMPARE(text->text(1000, 2000), QString());
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(20, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("Количество_слагаемых"));
+    QCOMPARE(alert->text(QAccessible::Description), QString()); // read after the text, it says it twice
+    QVERIFY(Find(alert, QAccessible::StaticText, message));
 }
 
 // A press has no duration, so the scroll buttons' press scrolls by one card, 130 pixels.

@@ -4,6 +4,7 @@
 // device's resolution and pictures come from their double-size files.
 #include "tests/TrainerRun.h"
 
+#include "platform/accessibility/Accessibility.h"
 #include "sheet/TaskResult.h"
 #include "tests/LayerTest.h"
 
@@ -311,8 +312,10 @@ void TestHiDpi::accessibleGeometryIsInDevicePixels() {
         const TControl* control;
     };
     Task* card = TrainerRun::Newest();
-    for (const Case& item : {Case{QStringLiteral("Новая задача"), frmMain->btnNewTask},
-                             Case{QStringLiteral("Пример 1 из 10"), card->panel}}) {
+    for (const Case& item :
+         {Case{QStringLiteral("Новая задача"), frmMain->btnNewTask},
+          Case{QStringLiteral("Пример 1 из 10: ") + SpokenText(card->equationLabel->Caption()),
+               card->answerEdit}}) {
         QAccessibleInterface* found = Named(window, item.name);
         QVERIFY2(found, qPrintable(item.name));
         const QRect device = Doubled(InWindow(item.control).translated(frmMain->BoundsRect().topLeft()));

@@ -10,6 +10,7 @@
 #include "platform/widgets/Widgets.h"
 
 #include <QAccessible>
+#include <QMessageBox>
 #include <QScrollBar>
 
 namespace {
@@ -33,6 +34,10 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     }
     if (auto* widget = qobject_cast<QWidget*>(object); widget && InsideModalBox(widget)) {
         return NewBoxPartAccessible(widget);
+    }
+    // Asked while it is made, a box drawn inside a form is still a window: it is known by its frame.
+    if (auto* box = qobject_cast<QMessageBox*>(object); box && box->isWindow()) {
+        return NewWindowBoxAccessible(box);
     }
     return nullptr;
 }
@@ -69,7 +74,7 @@ void ForwardUnlessHeldBack(QAccessibleEvent* event) {
         return;
     }
     if (event->type() == QAccessible::Focus) {
-        ClearAnnouncement(); // it told of the box that had the focus
+        AnnouncementFocusMoved();
     }
     QtReach::ForwardAccessibleUpdate(event, ForwardUnlessHeldBack);
 }

@@ -15,6 +15,7 @@
 
 class ControlWidget;
 class EditWidget;
+class QMessageBox;
 class QScrollBar;
 class TControl;
 class TGraphicControl;
@@ -31,6 +32,9 @@ struct AccessibilityState {
     QHash<TGraphicControl*, QAccessible::Id> registered;
     // The notice that speaks the last verdict, while one is up.
     QAccessible::Id announcement = 0;
+    // The notice was given just before the focus moves on to the next card; that move keeps it, so
+    // that the reader can still read it after the focus event, and the one after ends it.
+    bool announcementOutlivesFocus = false;
 };
 AccessibilityState& State();
 
@@ -55,7 +59,8 @@ void ForgetGraphic(TGraphicControl* control);
 // Qt 6.4 tells a screen reader that a name or description changed, but not what it now says, and it
 // has no announcement event: a changed description of the focused box would go unspoken. A screen
 // reader does speak a notification that appears, so the new description also appears as one, a child
-// of the window, until the focus moves on. Qt 6.8 announces it instead.
+// of the window. Its text is a label inside it, as a desktop's notifications hold theirs: a braille
+// display shows a notification's labels, never its name. Qt 6.8 announces it instead.
 class AnnouncementAccessible : public QAccessibleInterface {
 public:
     AnnouncementAccessible(QWidget* window, QString text, QRect rect)
@@ -64,6 +69,9 @@ public:
         , area(rect) {}
 
     QWidget* Host() const { return host; }
+    QString Message() const { return message; }
+    // The label that holds the text, registered with Qt; 0 until given.
+    QAccessible::Id textId = 0;
 
     bool isValid() const override { return !host.isNull(); }
     QObject* object() const override { return nullptr; }
@@ -71,13 +79,17 @@ public:
     QAccessibleInterface* parent() const override {
         return host ? QAccessible::queryAccessibleInterface(host) : nullptr;
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text kind) const override {
-        return kind == QAccessible::Name ? message : QString();
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 && textId ? QAccessible::accessibleInterface(textId) : nullptr;
     }
+    int childCount() const override { return textId ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return textId && child == QAccessible::accessibleInterface(textId) ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    // Nameless and with no description: a reader that finds the label's text in the name leaves the
+    // label out, and one in the description says it twice.
+    QString text(QAccessible::Text) const override { return {}; }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return area; }
     QAccessible::Role role() const override { return QAccessible::Notification; }
@@ -89,9 +101,40 @@ private:
     QRect area;
 };
 
+// The label inside a notification.
+class AnnouncementTextAccessible : public QAccessibleInterface {
+public:
+    explicit AnnouncementTextAccessible(QAccessible::Id notification)
+        : holder(notification) {}
+
+    bool isValid() const override { return Holder() && Holder()->isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return isValid() ? Holder()->window() : nullptr; }
+    QAccessibleInterface* parent() const override { return Holder(); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name && Holder() ? Holder()->Message() : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return Holder() ? Holder()->rect() : QRect(); }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    AnnouncementAccessible* Holder() const {
+        return static_cast<AnnouncementAccessible*>(QAccessible::accessibleInterface(holder));
+    }
+    QAccessible::Id holder;
+};
+
 AnnouncementAccessible* Announcement();
 void SendEvent(QAccessibleInterface* iface, QAccessible::Event type);
 void ClearAnnouncement();
+// The focus moved: ends the notice unless it was given just before this move.
+void AnnouncementFocusMoved();
 void Announce(QWidget* focused, const QString& text);
 
 // A widget that presents only some of its children, in the screen's pixels. Qt asks for the children
@@ -126,6 +169,7 @@ protected:
 QAccessibleInterface* NewControlWidgetAccessible(ControlWidget* widget);
 QAccessibleInterface* NewScrollBarAccessible(QScrollBar* bar);
 QAccessibleInterface* NewModalBoxAccessible(QWidget* frame);
+QAccessibleInterface* NewWindowBoxAccessible(QMessageBox* box);
 QAccessibleInterface* NewBoxPartAccessible(QWidget* widget);
 bool InsideModalBox(const QObject* object);
 QAccessibleInterface* NewEditAccessible(EditWidget* edit);

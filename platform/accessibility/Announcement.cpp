@@ -15,13 +15,25 @@ void SendEvent(QAccessibleInterface* iface, QAccessible::Event type) {
 }
 
 void ClearAnnouncement() {
+    State().announcementOutlivesFocus = false;
     if (AnnouncementAccessible* old = Announcement()) {
         if (old->isValid()) {
             SendEvent(old, QAccessible::ObjectDestroyed);
         }
         State().announcement = 0;
+        if (old->textId) {
+            QAccessible::deleteAccessibleInterface(old->textId);
+        }
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
     }
+}
+
+void AnnouncementFocusMoved() {
+    if (State().announcementOutlivesFocus) {
+        State().announcementOutlivesFocus = false;
+        return;
+    }
+    ClearAnnouncement(); // it told of the box that had the focus
 }
 
 void Announce(QWidget* focused, const QString& text) {
@@ -38,6 +50,10 @@ void Announce(QWidget* focused, const QString& text) {
         focused->window(), text,
         ToScreenPixels(QRect(focused->mapToGlobal(QPoint(0, 0)), focused->size()), focused));
     State().announcement = QAccessible::registerAccessibleInterface(announcement);
+    announcement->textId =
+        QAccessible::registerAccessibleInterface(new AnnouncementTextAccessible(State().announcement));
+    // A verdict given as the focus moves on to the next card is read after that move.
+    State().announcementOutlivesFocus = true;
     SendEvent(announcement, QAccessible::ObjectCreated);
     SendEvent(announcement, QAccessible::ObjectShow);
 #endif

@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <algorithm>
 
 namespace a11y {
 
@@ -137,10 +139,69 @@ private:
     }
 };
 
+// A message box in a window of its own (before the main form is on screen): the alert holds its
+// message as its own text, as well as in its label. Orca 48 tells the alert on activation by its text
+// or its labels, and it sometimes takes a new label for a dead object of the program before it (it
+// keys the dead by the address of its own wrapper, which a new one can reuse); the text of the alert
+// itself needs no second object.
+class WindowBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit WindowBoxAccessible(QMessageBox* box)
+        : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text kind) const override {
+        // No description: Orca 43 reads it after the text, a second time.
+        return kind == QAccessible::Name ? widget()->windowTitle() : QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = true;
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // Text: the message, read only, with no caret and no selection.
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString message = Message();
+        const auto start = std::clamp<qsizetype>(startOffset, 0, message.size());
+        return message.mid(start, std::clamp<qsizetype>(endOffset, start, message.size()) - start);
+    }
+    int characterCount() const override { return static_cast<int>(Message().size()); }
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    QString Message() const { return static_cast<const QMessageBox*>(widget())->text(); }
+};
+
 } // namespace
 
 QAccessibleInterface* NewModalBoxAccessible(QWidget* frame) {
     return new ModalBoxAccessible(frame);
+}
+
+QAccessibleInterface* NewWindowBoxAccessible(QMessageBox* box) {
+    return new WindowBoxAccessible(box);
 }
 
 QAccessibleInterface* NewBoxPartAccessible(QWidget* widget) {

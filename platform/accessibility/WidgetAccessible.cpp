@@ -37,6 +37,9 @@ public:
         if (const auto* form = dynamic_cast<const TForm*>(control)) {
             return form->Modal() ? QAccessible::Dialog : QAccessible::Window;
         }
+        if (control && control->AccessibleRole() == TAccessibleRole::StatusBar) {
+            return QAccessible::StatusBar;
+        }
         if (control && dynamic_cast<const TPanel*>(control) && !control->AccessibleName().IsEmpty()) {
             return IsSingleText(control) ? QAccessible::StaticText : QAccessible::Grouping;
         }

@@ -108,6 +108,12 @@ public:
     void SetAccessibleName(const String& value);
     String AccessibleDescription() const { return accessibleTexts ? accessibleTexts->description : String(); }
     void SetAccessibleDescription(const String& value);
+    // What the control is to assistive technology where its kind alone does not say (a panel that is
+    // the window's status bar).
+    TAccessibleRole AccessibleRole() const {
+        return accessibleTexts ? accessibleTexts->role : TAccessibleRole::Default;
+    }
+    void SetAccessibleRole(TAccessibleRole value) { Texts().role = value; }
 
     virtual bool IsWindowed() const { return false; }
     // A control that takes the size of its content: anchors move it but never stretch or squeeze it.
@@ -153,6 +159,7 @@ private:
     struct AccessibleTexts {
         String name;
         String description;
+        TAccessibleRole role = TAccessibleRole::Default;
     };
     AccessibleTexts& Texts();
 

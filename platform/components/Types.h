@@ -83,6 +83,8 @@ enum TPosition {
     poOwnerFormCenter
 };
 
+// Set before the control is first presented: assistive technology reads the role once.
+enum class TAccessibleRole { Default, StatusBar };
 enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 enum TBrushStyle { bsSolid, bsClear };

@@ -28,6 +28,8 @@ sys.exit(namespace["main"]())
 """
 
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?(?:\[?\{.*\}\]?)?$")
+# "BRAILLE LINE:  'text'": what the braille display shows.
+BRAILLE = re.compile(r"BRAILLE LINE:\s+'(.*)'\s*$")
 
 
 class Orca:
@@ -92,6 +94,12 @@ class Orca:
             if match:
                 spoken.append(match.group(1))
         return spoken
+
+    def braille(self):
+        """Every line the braille display was given so far."""
+        with self.lock:
+            lines = list(self.lines)
+        return [match.group(1) for match in map(BRAILLE.search, lines) if match]
 
     def mark(self):
         return len(self.speech())

@@ -143,20 +143,21 @@ class Session:
 
     # ---- the trainer ----
 
-    def start_trainer(self, binary, arguments, always_on):
+    def start_trainer(self, binary, arguments, always_on, stderr=None):
         """always_on: turn Qt's bridge on without a screen reader; otherwise the running screen
-        reader turns it on, as on a pupil's desktop."""
+        reader turns it on, as on a pupil's desktop. stderr: a file for what the trainer writes there."""
         env = dict(self.env, QT_QPA_PLATFORM="xcb")
         if always_on:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        self.trainer = self.spawn([binary] + list(arguments), env=env)
+        self.trainer = self.spawn([binary] + list(arguments), env=env, stderr=stderr)
         return self.trainer
 
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--delay", "60"] + list(keys), env=self.env, check=True)
 
-    def type(self, text):
-        subprocess.run(["xdotool", "type", "--delay", "60", "--", text], env=self.env, check=True)
+    def type(self, text, delay=60):
+        """delay: milliseconds between keys; 0 types as fast as the X server takes them."""
+        subprocess.run(["xdotool", "type", "--delay", str(delay), "--", text], env=self.env, check=True)
 
 
 # ---- equations as they are spoken ----
@@ -190,6 +191,17 @@ def root_of(spoken):
     if a1 == a2 or (b2 - b1) % (a1 - a2):
         raise ValueError("no single whole root: %r" % spoken)
     return (b2 - b1) // (a1 - a2)
+
+
+CARD = re.compile(r"Пример (\d+) из (\d+): (.+)")
+
+
+def card_of(name):
+    """(place, count, equation) of a box named as the trainer names it: «Пример 2 из 5: 3x = 6»."""
+    match = CARD.fullmatch(name)
+    if not match:
+        raise ValueError("not a card's box: %r" % name)
+    return int(match.group(1)), int(match.group(2)), match.group(3)
 
 
 def spoken_number(value):

@@ -9,10 +9,11 @@ Usage: tst_atspi.py TRAINER_BINARY; TRAINER_ATSPI_SCREEN=WIDTHxHEIGHT sets Xvfb'
 """
 
 import os
+import re
 import sys
 import time
 
-from session import Failure, Session, root_of, run_stages, spoken_number
+from session import Failure, Session, card_of, root_of, run_stages, spoken_number
 
 EQUATIONS = 3
 ACTION_TIMEOUT = 0.8  # what libatspi waits for a reply by default
@@ -25,7 +26,7 @@ PRIVATE_PATHS = os.environ.get("TRAINER_QT_PATHS", "private") != "public"
 # The names these checks use, from the role itself: libatspi 2.56 calls a push button "button".
 ROLE_NAMES = {"push button": "PUSH_BUTTON", "frame": "FRAME", "dialog": "DIALOG", "application": "APPLICATION",
               "panel": "PANEL", "text": "TEXT", "label": "LABEL", "image": "IMAGE", "icon": "ICON",
-              "filler": "FILLER"}
+              "filler": "FILLER", "status bar": "STATUS_BAR", "notification": "NOTIFICATION"}
 
 
 def role_of(node):
@@ -53,6 +54,7 @@ class Client:
         self.context = GLib.MainContext.default()
         self.session = session
         self.events = []
+        self.announcements = []  # what Qt 6.8 announces
         pyatspi.Registry.registerEventListener(
             self.record,
             "object:state-changed:focused",
@@ -61,6 +63,7 @@ class Client:
             "object:text-changed",
             "object:property-change:accessible-description",
             "object:children-changed",
+            "object:announcement",
         )
         self.app = None
 
@@ -74,6 +77,8 @@ class Client:
         except Exception:  # the source may already be gone
             role = name = parent = "?"
         self.events.append((str(event.type), event.detail1, role, name, parent))
+        if str(event.type).startswith("object:announcement"):
+            self.announcements.append(str(event.any_data))
 
     def pump(self, seconds, until=None):
         """Delivers events for up to seconds, or until the condition holds; returns whether it did."""
@@ -136,14 +141,17 @@ class Client:
                 return node
         return None
 
+    def box_named(self, number):
+        """The answer box named by its place «Пример N из M: ...», or None."""
+        for node in self.nodes():
+            if role_of(node) == "text" and node.name.startswith("Пример %d из %d: " % (number, EQUATIONS)):
+                return node
+        return None
+
     def box_of_card(self, number):
-        card = self.find("panel", "Пример %d из %d" % (number, EQUATIONS))
-        check(card is not None, "no card named Пример %d из %d" % (number, EQUATIONS))
-        for index in range(card.childCount):
-            child = card.getChildAtIndex(index)
-            if role_of(child) == "text":
-                return card, child
-        raise Failure("card %d holds no answer box" % number)
+        box = self.box_named(number)
+        check(box is not None, "no box named Пример %d из %d" % (number, EQUATIONS))
+        return box.parent, box
 
     def press(self, node):
         """The press action, which must return at once whatever the press starts."""
@@ -154,6 +162,18 @@ class Client:
         action.doAction(names.index("press"))
         spent = time.monotonic() - started
         check(spent < ACTION_TIMEOUT, "pressing %r took %.2f s" % (node.name, spent))
+
+    def noticed(self, text):
+        """Whether text was told as a notice: announced (Qt 6.8), or a notification whose label holds it
+        (Qt 6.4), which is where a braille display reads it."""
+        if text in self.announcements:
+            return True
+        for node in self.nodes():
+            if role_of(node) == "notification" and node.childCount == 1:
+                label = node.getChildAtIndex(0)
+                if role_of(label) == "label" and label.name == text:
+                    return True
+        return False
 
     def text_of(self, node):
         text = node.queryText()
@@ -180,7 +200,10 @@ def tree(client):
     card, box = client.box_of_card(1)
     check(client.has(box, p.STATE_FOCUSED), "the first card's box does not have the focus")
     check(client.has(box, p.STATE_EDITABLE), "the first card's box is not editable")
-    root_of(box.name)  # the name is the equation, as it is spoken
+    root_of(card_of(box.name)[2])  # the name is the place and the equation, as it is spoken
+    # The place is told once: by the box and its label, never by the card around them.
+    check(card.name == "", "the card is named %r as well as its box" % card.name)
+    check(client.find("label", box.name, card) is not None, "no label of the box reads %r" % box.name)
     check_clean(client, frame)
     check_geometry(client, frame, card, box)
     for name in ("Новая задача", "Настройка", "Выход", "Закрыть"):
@@ -310,12 +333,13 @@ def _inside(node, container):
 
 
 def answers(client):
-    # One right, then two wrong: after each Enter the next box must take the focus before it says
-    # anything else, and carry the verdict on the card just answered.
+    # One right, then two wrong: after each Enter the verdict is told as a notice and kept by the
+    # answered box, and the next box must take the focus before it says anything else, with no verdict
+    # of its own.
     p = client.pyatspi
     for number, right in ((1, True), (2, False), (3, False)):
         card, box = client.box_of_card(number)
-        root = root_of(box.name)
+        root = root_of(card_of(box.name)[2])
         answer = root if right else root + 1
         client.session.type(str(answer))
         check(client.pump(5, lambda: client.text_of(box) == str(answer)), "the answer did not reach card %d" % number)
@@ -325,8 +349,8 @@ def answers(client):
         check(client.pump(5, lambda: client.find("label", verdict, card) is not None),
               "card %d's badge is not read as %r" % (number, verdict))
         if number < EQUATIONS:
-            following = "Пример %d из %d" % (number + 1, EQUATIONS)
-            from_box = lambda: [e for e in client.events[mark:] if e[2] == "text" and e[4] == following]
+            following = "Пример %d из %d: " % (number + 1, EQUATIONS)
+            from_box = lambda: [e for e in client.events[mark:] if e[2] == "text" and e[3].startswith(following)]
             check(client.pump(5, lambda: any(e[0] == "object:state-changed:focused" and e[1] for e in from_box())),
                   "the box of %s never told of its focus" % following)
             seen = from_box()
@@ -338,7 +362,9 @@ def answers(client):
                 print("SKIP  a new box silent until its focus: built on the public paths, Qt's updates are not "
                       "held back")
             _, next_box = client.box_of_card(number + 1)
-            check(next_box.description == verdict + ".", "the next box's description is %r" % next_box.description)
+            check(box.description == verdict + ".", "card %d's box describes %r" % (number, box.description))
+            check(next_box.description == "", "the unanswered box describes %r" % next_box.description)
+            check(client.pump(5, lambda: client.noticed(verdict + ".")), "the verdict on card %d was not noticed" % number)
             check(not client.has(box, p.STATE_EDITABLE), "the answered box is still editable")
         else:
             check(client.pump(5, lambda: box.description.startswith(verdict + ".")),
@@ -350,12 +376,37 @@ def answers(client):
                 check(client.find("label", label) is not None, "the status bar does not read %r" % label)
             marks = [node.name for node in client.nodes() if role_of(node) == "label" and node.name.startswith("Оценка: ")]
             check(len(marks) == 1 and description.endswith(" " + marks[0] + "."), "the mark is not told: %r" % description)
+            check(client.pump(5, lambda: client.noticed(description)), "the end of the test was not noticed")
+            # The status bar holds the counts, the mark and the clock, named as a clock.
+            bars = [node for node in client.nodes() if role_of(node) == "status bar"]
+            check(len(bars) == 1, "%d status bars" % len(bars))
+            items = [node.name for node in client.nodes(bars[0]) if role_of(node) == "label"]
+            clocks = [item for item in items if re.fullmatch(r"Время \d\d:\d\d", item)]
+            check(len(clocks) == 1 and sorted(set(items) - set(clocks)) == sorted(["Правильных ответов: 1", "Ошибок: 2", marks[0]]),
+                  "the status bar reads %r" % items)
+
+
+def review(client):
+    """Back over the answered cards with Shift+Tab: each box tells its own verdict, worked out here from
+    its equation and the answer it holds."""
+    p = client.pyatspi
+    for number in range(EQUATIONS - 1, 0, -1):
+        _, box = client.box_of_card(number)
+        client.session.key("shift+Tab")
+        check(client.pump(5, lambda: client.has(box, p.STATE_FOCUSED)), "Shift+Tab did not reach card %d" % number)
+        root = root_of(card_of(box.name)[2])
+        right = int(client.text_of(box)) == root
+        verdict = "Верно." if right else "Неверно, x = %s." % spoken_number(root)
+        check(box.description == verdict, "card %d's box describes %r, not %r" % (number, box.description, verdict))
+    client.session.key("Tab", "Tab")  # back to the last card
+    _, last = client.box_of_card(EQUATIONS)
+    check(client.pump(5, lambda: client.has(last, p.STATE_FOCUSED)), "Tab did not come back to the last card")
 
 
 def new_test(client):
     p = client.pyatspi
     client.press(client.find("push button", "Новая задача"))
-    check(client.pump(5, lambda: client.find("panel", "Пример 2 из %d" % EQUATIONS) is None),
+    check(client.pump(5, lambda: client.box_named(2) is None),
           "the old cards stayed")
     _, box = client.box_of_card(1)
     check(client.pump(5, lambda: client.has(box, p.STATE_FOCUSED)), "the new test's box has no focus")
@@ -371,7 +422,7 @@ def new_test(client):
 
     def fresh_box_focused():
         focused = client.focused_box()
-        return focused is not None and focused.parent.name == "Пример 1 из %d" % EQUATIONS and client.text_of(focused) == ""
+        return focused is not None and focused.name.startswith("Пример 1 из %d: " % EQUATIONS) and client.text_of(focused) == ""
 
     check(client.pump(5, fresh_box_focused), "Сохранить started no test with its first box focused")
 
@@ -390,14 +441,17 @@ def quit(client):
     check(code == 0, "the trainer ended with code %d" % code)
 
 
-STAGES = [tree, word_query, dialog, answers, new_test, quit]
+STAGES = [tree, word_query, dialog, answers, review, new_test, quit]
 
 
 def main():
     binary = sys.argv[1]
     with Session(os.environ.get("TRAINER_ATSPI_SCREEN", "1280x1024")) as session:
-        session.start_trainer(binary, [str(EQUATIONS), "2", "10"], always_on=True)
+        # Listening before the trainer starts, as a screen reader does: once, in a fresh Debian 13 root,
+        # a listener that came after the trainer heard none of its events (Qt's bridge learns from the
+        # registry which events are listened to, and a trainer still starting can miss that word).
         client = Client(session)
+        session.start_trainer(binary, [str(EQUATIONS), "2", "10"], always_on=True)
 
         def last_events():
             print("      last events:")

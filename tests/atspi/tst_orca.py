@@ -13,7 +13,9 @@ Usage: tst_orca.py TRAINER_BINARY LOG_FILE
 
 import os
 import re
+import subprocess
 import sys
+import time
 
 from screenreader import Orca
 from session import Failure, Session, root_of, run_stages, spoken_number
@@ -45,17 +47,86 @@ def expect_in_order(orca, patterns, since, what):
     return matches
 
 
-EQUATION = r"(.*\S)\s+text\."
+# A box as Orca speaks it: its place in the test, then its equation (group 1).
+EQUATION = r"(?:Пример \d+ из \d+: )?(.*\S)(?: read only)? text\."
 
 
-# Orca 48 speaks the card it enters without the pause after it that Orca 43 ends with a full stop.
-def card(number):
-    return r"Пример %d из %d panel\.?" % (number, EQUATIONS)
+def card(number, equation=None):
+    """Card number's box, by its place and equation; an answered box is read only to Orca 48."""
+    return r"Пример %d из %d: (%s)(?: read only)? text\." % (number, EQUATIONS, re.escape(equation) if equation else r".*\S")
+
+
+def place_told_once(orca, number, since, what):
+    """«Пример N из M» is told once, with the box, and not again for the card around it."""
+    told = [u for u in orca.speech()[since:] if "Пример %d из %d" % (number, EQUATIONS) in u]
+    if len(told) != 1:
+        raise Failure("%s: Orca told the place %d times: %r" % (what, len(told), orca.speech()[since:]))
+
+
+def where_am_i(orca, session, number, verdict, what):
+    """Orca's «where am I» (the keypad's Enter) on card number: its place and equation, then its
+    verdict when it has one, and none when it is waiting for an answer."""
+    orca.settle()
+    since = orca.mark()
+    session.key("KP_Enter")
+    expect(orca, card(number), since, what)
+    if verdict:
+        expect_in_order(orca, [card(number), re.escape(verdict)], since, what)
+    orca.settle()
+    said = orca.speech()[since:]
+    place_told_once(orca, number, since, what)
+    if not verdict and any(re.search(r"Верно|Неверно", u) for u in said):
+        raise Failure("%s: the card waiting for an answer was told with a verdict: %r" % (what, said))
+
+
+def notice(text):
+    """A notice as Orca speaks it: the notification that appears on Qt 6.4, the announcement on Qt 6.8."""
+    return r"(?:notification )?" + re.escape(text)
+
+
+def index_of(orca, pattern, since):
+    spoken = orca.speech()
+    return next(i for i in range(since, len(spoken)) if re.fullmatch(pattern, spoken[i]))
+
+
+def expect_braille(orca, text, since, what):
+    """A braille line that holds text, from the line index since on."""
+    for _ in range(SAID * 20):
+        if any(text in line for line in orca.braille()[since:]):
+            return
+        time.sleep(0.05)
+    raise Failure("the braille display never showed %s (%r); it showed %r" % (what, text, orca.braille()[since:]))
+
+
+CARDS = {}  # number: (spoken equation, the answer typed)
+BURST = "9876543210"
+
+
+def full_speed(session, orca):
+    """Typed as fast as the X server takes it, with Orca attached (which Qt asks about every key):
+    every key arrives, in order, and Orca's «where am I» reads them back."""
+    for _ in range(3):
+        session.type(BURST, delay=0)
+        orca.settle()
+        since = orca.mark()
+        session.key("KP_Enter")
+        expect(orca, r"%s\.?" % BURST, since, "the keys typed at full speed")
+        orca.settle()
+        subprocess.run(["xdotool", "key", "--delay", "0"] + ["BackSpace"] * len(BURST), env=session.env, check=True)
+        orca.settle()
+        since = orca.mark()
+        session.key("KP_Enter")
+        expect(orca, EQUATION, since, "the emptied box")
+        orca.settle()
+        if any(BURST[:3] in utterance for utterance in orca.speech()[since:]):
+            raise Failure("BackSpace at full speed left text behind: %r" % orca.speech()[since:])
 
 
 def answers(session, orca):
     since = 0
-    _, equation = expect_in_order(orca, [card(1), EQUATION], since, "the first equation")
+    equation = expect(orca, card(1), since, "the first card")
+    orca.settle()
+    place_told_once(orca, 1, since, "the first card")
     # Ctrl+Left makes Orca ask for the word at the caret at the end of the text: it must answer, and
     # the trainer go on.
     session.type("-12")
@@ -65,33 +136,75 @@ def answers(session, orca):
     expect(orca, r"(минус |-)?12", since, "the word Ctrl+Left moved to")
     session.key("End", "BackSpace", "BackSpace", "BackSpace")
     orca.settle()
+    full_speed(session, orca)
     for number, right in ((1, True), (2, False), (3, False)):
         root = root_of(equation.group(1))
-        since = orca.mark()
-        session.type(str(root if right else root + 1))
+        answer = root if right else root + 1
+        CARDS[number] = (equation.group(1), answer)
+        since, braille_since = orca.mark(), len(orca.braille())
+        session.type(str(answer))
         session.key("Return")
         verdict = "Верно" if right else "Неверно, x = " + spoken_number(root)
         if number < EQUATIONS:
+            # The verdict as a notice, also on the braille display, then the next card, which has
+            # none of its own yet. Orca 43 speaks the notice first; Orca 48 takes a focus event
+            # before any announcement that came with it, and speaks it after the card.
+            expect(orca, notice(verdict + "."), since, "the verdict on card %d" % number)
+            expect_braille(orca, verdict + ".", braille_since, "the verdict on card %d" % number)
             if not PRIVATE_PATHS:
                 orca.settle()
                 print("SKIP  card %d announced on its own: built on the public paths, Orca is not told of "
                       "the next box's focus in order; asked with «where am I»" % (number + 1))
-                since = orca.mark()
                 session.key("KP_Enter")
-            # The next card, its equation and the verdict on the card just answered ("where am I" tells
-            # of the box alone, not of the card it is in).
-            told = [card(number + 1)] if PRIVATE_PATHS else []
-            equation = expect_in_order(
-                orca, told + [EQUATION, re.escape(verdict + ".")], since, "card %d" % (number + 1)
-            )[-2]
+            equation = expect(orca, card(number + 1), since, "card %d" % (number + 1))
+            orca.settle()
+            place_told_once(orca, number + 1, since, "card %d as it came" % (number + 1))
+            spoken = orca.speech()[since:]
+            verdicts = [i for i, u in enumerate(spoken) if re.fullmatch(r"(?:notification )?(?:Верно|Неверно).*", u)]
+            if len(verdicts) != 1:
+                raise Failure("card %d's verdict was told %d times: %r" % (number, len(verdicts), spoken))
+            as_notification = spoken[verdicts[0]].startswith("notification") or (
+                verdicts[0] > 0 and spoken[verdicts[0] - 1].rstrip(".") == "notification")
+            if PRIVATE_PATHS and as_notification and verdicts[0] > index_of(orca, card(number + 1), since) - since:
+                raise Failure("Orca 43 heard the notice on card %d after the next card: %r" % (number, spoken))
+            if number == 1:
+                where_am_i(orca, session, 2, None, "«where am I» on the card waiting for an answer")
         else:
-            # Said as the notification that appears on Qt 6.4, as an announcement on Qt 6.8.
-            expect(
-                orca,
-                r"(?:notification )?%s\. Правильных ответов: 1\. Ошибок: 2\. Оценка: [2-5]\." % re.escape(verdict),
-                since,
-                "the last verdict, the counts and the mark",
-            )
+            end = r"%s\. Правильных ответов: 1\. Ошибок: 2\. Оценка: ([2-5])\." % re.escape(verdict)
+            mark = expect(orca, r"(?:notification )?" + end, since, "the last verdict, the counts and the mark")
+            expect_braille(orca, "Оценка: %s." % mark.group(1), braille_since, "the mark")
+
+
+def status_bar(session, orca):
+    """Orca's status-bar command (Insert+KP_Enter twice) reads the counts, the mark and the clock."""
+    orca.settle()
+    since = orca.mark()
+    session.key("Insert+KP_Enter", "Insert+KP_Enter")
+    expect(orca, r"(?:.* )?status ?bar\.?", since, "the status bar")
+    orca.settle()
+    said = " ".join(orca.speech()[since:])
+    for item in (r"Правильных ответов: 1", r"Ошибок: 2", r"Оценка: [2-5]", r"Время \d\d:\d\d"):
+        if not re.search(item, said):
+            raise Failure("the status bar was read without %r: %r" % (item, said))
+
+
+def review(session, orca):
+    """Back over the answered cards with Shift+Tab, as a pupil checks the work: each card tells its
+    equation and its own verdict, worked out here from what Orca said of it when it was new."""
+    for number in range(EQUATIONS - 1, 0, -1):
+        spoken_equation, answer = CARDS[number]
+        root = root_of(spoken_equation)
+        verdict = "Верно" if answer == root else "Неверно, x = " + spoken_number(root)
+        orca.settle()
+        since = orca.mark()
+        session.key("shift+Tab")
+        expect_in_order(orca, [card(number, spoken_equation), re.escape(verdict + ".")], since,
+                        "card %d on the way back" % number)
+        orca.settle()
+        place_told_once(orca, number, since, "card %d on the way back" % number)
+        where_am_i(orca, session, number, verdict + ".", "«where am I» on card %d" % number)
+    session.key("Tab", "Tab")
+    orca.settle()
 
 
 def review_to(session, orca, item, limit=60):
@@ -169,7 +282,7 @@ def commands(session, orca):
         raise Failure("the trainer ended with code %d" % code)
 
 
-STAGES = [answers, commands]
+STAGES = [answers, status_bar, review, commands]
 
 
 def main():
@@ -179,8 +292,14 @@ def main():
         orca = Orca(session, log)
         try:
             orca.start()
-            session.start_trainer(binary, [str(EQUATIONS), "2", "10"], always_on=False)
-            passed = run_stages(STAGES, (session, orca))
+            with open(log + ".trainer-stderr", "w") as stderr:
+                session.start_trainer(binary, [str(EQUATIONS), "2", "10"], always_on=False, stderr=stderr)
+                passed = run_stages(STAGES, (session, orca))
+            # Each is a key Qt held back for Orca's answer until its wait ran out (see the report of
+            # the run): told, not failed, as no key was lost.
+            with open(log + ".trainer-stderr") as stderr:
+                waits = sum("keyEventError" in line for line in stderr)
+            print("Qt's key round trip to Orca ran out of time %d times" % waits)
         finally:
             orca.stop()
             print("Orca said:")
