@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -199,6 +200,7 @@ private slots:
     void errorBoxOverTheDialogPutsTheDialogOutOfReach();
     void boxInAWindowHoldsItsMessageAsText();
     void scrollButtonsScrollByOneCard();
+    void closedWindowLeavesNoInterfaceBehind();
 
 private:
     std::unique_ptr<TrainerRun> run;
@@ -717,6 +719,28 @@ void TestAccessibility::scrollButtonsScrollByOneCard() {
     Press(QStringLiteral("Прокрутить вниз"));
     QTRY_COMPARE(bar->Position(), end - Test::pitch);
     QVERIFY(!frmMain->tmrScrollbar->Enabled()); // nothing left scrolling
+}
+
+// Qt forgets an object's interface when the object goes. One it kept would be handed out again for
+// the next object made at the same address, dead: a new card's box, or the work region's bar of the
+// next window, would be missing from what a screen reader sees.
+void TestAccessibility::closedWindowLeavesNoInterfaceBehind() {
+    QList<QAccessibleInterface*> all;
+    Collect(InterfaceOf(frmMain), all);
+    QList<QAccessible::Id> ids;
+    for (QAccessibleInterface* interface : all) {
+        if (interface->object() && interface->object()->isWidgetType()) {
+            ids.append(QAccessible::uniqueId(interface));
+        }
+    }
+    QVERIFY(std::any_of(all.begin(), all.end(), [](QAccessibleInterface* interface) {
+        return interface->role() == QAccessible::ScrollBar;
+    }));
+    run.reset();
+    for (const QAccessible::Id id : std::as_const(ids)) {
+        QAccessibleInterface* left = QAccessible::accessibleInterface(id);
+        QVERIFY2(!left, qPrintable(QString("role %1 kept").arg(left ? int(left->role()) : 0)));
+    }
 }
 
 int main(int argc, char* argv[]) {

@@ -144,7 +144,7 @@ TScrollBox::TScrollBox(TComponent* owner)
     bar->hide();
     bar->setSingleStep(20);
     widget->bar = bar;
-    QObject::connect(bar, &QScrollBar::valueChanged, [this](int value) {
+    barMoved = QObject::connect(bar, &QScrollBar::valueChanged, [this](int value) {
         if (!updating) {
             ScrollTo(vertical, value);
         }
@@ -163,7 +163,9 @@ TScrollBox::TScrollBox(TComponent* owner)
 TScrollBox::~TScrollBox() {
     watch.reset();
     static_cast<ScrollBoxWidget*>(Widget())->bar = nullptr;
-    QObject::disconnect(bar, nullptr, nullptr, nullptr);
+    // Only the box's own connection: Qt's accessibility watches the bar's destruction to forget it,
+    // and a bar forgotten too late leaves a dead interface for the next object at its address.
+    QObject::disconnect(barMoved);
     updating = true; // the children that go now need no more scrolling
 }
 
