@@ -4,6 +4,7 @@
 // includes this.
 
 #include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 class ControlWidget;
@@ -24,6 +26,39 @@ class TWinControl;
 struct ModalLayer;
 
 namespace a11y {
+
+// A text that is read, never edited: no caret, no selection, one run of attributes. The owner says
+// what the text is (a label's name, a box's message).
+class ReadOnlyText : public QAccessibleTextInterface {
+public:
+    virtual QString ReadText() const = 0;
+
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString whole = ReadText();
+        const auto start = std::clamp<qsizetype>(startOffset, 0, whole.size());
+        return whole.mid(start, std::clamp<qsizetype>(endOffset, start, whole.size()) - start);
+    }
+    int characterCount() const override { return static_cast<int>(ReadText().size()); }
+    QRect characterRect(int) const override { return textRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+protected:
+    // Where the text lies on screen: the whole object's rectangle.
+    virtual QRect textRect() const = 0;
+};
 
 // What accessibility keeps while an application runs: it goes with Qt's application, as the
 // interfaces Qt registered for these ids do.

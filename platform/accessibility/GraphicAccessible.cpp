@@ -19,7 +19,7 @@ namespace {
 // A label also reads as text: Orca 48 reads only labels with a text interface in a status bar.
 class GraphicAccessible : public QAccessibleInterface,
                           public QAccessibleActionInterface,
-                          public QAccessibleTextInterface {
+                          public ReadOnlyText {
 public:
     explicit GraphicAccessible(TGraphicControl* control)
         : control(control) {}
@@ -106,28 +106,8 @@ public:
         return nullptr;
     }
 
-    // Text: the name, read only, with no caret and no selection.
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int startOffset, int endOffset) const override {
-        const QString name = text(QAccessible::Name);
-        const auto start = std::clamp<qsizetype>(startOffset, 0, name.size());
-        return name.mid(start, std::clamp<qsizetype>(endOffset, start, name.size()) - start);
-    }
-    int characterCount() const override { return static_cast<int>(text(QAccessible::Name).size()); }
-    QRect characterRect(int) const override { return rect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
+    QString ReadText() const override { return text(QAccessible::Name); }
+    QRect textRect() const override { return rect(); }
 
     QStringList actionNames() const override { return {pressAction()}; }
     // The press comes back through the event loop: the click may run a modal loop, and the caller

@@ -144,7 +144,7 @@ private:
 // or its labels, and it sometimes takes a new label for a dead object of the program before it (it
 // keys the dead by the address of its own wrapper, which a new one can reuse); the text of the alert
 // itself needs no second object.
-class WindowBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class WindowBoxAccessible : public QAccessibleWidget, public ReadOnlyText {
 public:
     explicit WindowBoxAccessible(QMessageBox* box)
         : QAccessibleWidget(box, QAccessible::AlertMessage) {}
@@ -167,28 +167,8 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    // Text: the message, read only, with no caret and no selection.
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int startOffset, int endOffset) const override {
-        const QString message = Message();
-        const auto start = std::clamp<qsizetype>(startOffset, 0, message.size());
-        return message.mid(start, std::clamp<qsizetype>(endOffset, start, message.size()) - start);
-    }
-    int characterCount() const override { return static_cast<int>(Message().size()); }
-    QRect characterRect(int) const override { return rect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
+    QString ReadText() const override { return Message(); }
+    QRect textRect() const override { return rect(); }
 
 private:
     QString Message() const { return static_cast<const QMessageBox*>(widget())->text(); }
