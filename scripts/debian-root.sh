@@ -152,7 +152,7 @@ while [ $# -gt 0 ]; do
     --shell) mode=shell network=on ;;
     --trainer) mode=trainer network=on ;;
     --network) network=on ;;
-    --root) root="$(readlink -f "${2:?--root needs a folder}")" && shift ;;
+    --root) root="$(readlink -m "${2:?--root needs a folder}")" && shift ;;
     --checkout) checkout="$(cd "${2:?--checkout needs a folder}" && pwd)" && shift ;;
     -h | --help) usage ;;
     -*) usage ;;
@@ -171,6 +171,14 @@ trainer)
     ;;
 esac
 [ "$(id -u)" -eq 0 ] || { echo "debian-root.sh needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
+# A fresh machine has no debootstrap; its own Debian packages it.
+if ! command -v debootstrap >/dev/null 2>&1; then
+    echo "Installing: debootstrap" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq && apt-get install -y -qq --no-install-recommends debootstrap >/dev/null || {
+        echo "apt-get could not install debootstrap" >&2
+        exit 1
+    }
+fi
 
 base="$(ensure_base "$release")"
 archives="$CACHE/apt-archives-$release"
