@@ -1,7 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing (the test tools too), builds with warnings as errors and runs every test:
 # once in the normal build, then once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+#
+#   ./run-tests.sh [--no-sanitizer-pass]
+#
+# --no-sanitizer-pass runs the normal pass alone: CI runs the sanitizer pass once, on its own machine,
+# and the normal pass again in each fresh Debian root, where the sanitizers would find nothing new.
 ROOT="$(cd "$(dirname "$0")" && pwd)"
+sanitizer_pass=on
+case "${1:-}" in
+"") ;;
+--no-sanitizer-pass) sanitizer_pass=off ;;
+*)
+    sed -n '5s/^# \{0,1\}//p' "$0" >&2
+    exit 2
+    ;;
+esac
 . "$ROOT/scripts/setup.sh"
 
 ensure_packages $BUILD_PACKAGES $TEST_PACKAGES
@@ -13,6 +27,7 @@ CMAKE_GENERATOR=Ninja configure_and_build "$ROOT/build-tests" -DTRAINER_WERROR=O
 cmake --build "$ROOT/build-tests" --target artgen || exit 1
 (cd "$ROOT/build-tests" && ctest --output-on-failure -j "$jobs" --timeout 600)
 normal=$?
+[ "$sanitizer_pass" = on ] || exit "$normal"
 
 # The sanitizer pass leaves out what only repeats the normal pass: the fuzzer (built with its own
 # sanitizers), the real-window tests, the package checks and the source checks.
