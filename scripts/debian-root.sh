@@ -14,13 +14,13 @@
 #   --root DIR      keep the root in DIR: made from the cached base the first time, reused after
 #   --checkout DIR  bind DIR in place of a clone (its build folders are then shared with the root)
 #
-# The bare base of each release is cached under /var/cache/equation-trainer, keyed by a hash of this
-# script, so that it is made again when the script changes; apt's downloaded packages are kept there
-# too. Everything the command starts lives in namespaces of its own (mounts, processes and, without
+# The bare base of each release is cached under /var/cache/equation-trainer (or TRAINER_ROOT_CACHE),
+# keyed by a hash of this script, so that it is made again when the script changes; apt's downloaded
+# packages are kept there too. Everything the command starts lives in namespaces of its own (mounts, processes and, without
 # the network, sockets, abstract X sockets included), so nothing outlives it or meets the machine's.
 set -euo pipefail
 
-CACHE="/var/cache/equation-trainer"
+CACHE="${TRAINER_ROOT_CACHE:-/var/cache/equation-trainer}"
 SELF="$(readlink -f "$0")"
 PROJECT="$(cd "$(dirname "$SELF")/.." && pwd)"
 INSIDE="/root/equation-trainer" # where the project lies in the root
@@ -171,11 +171,18 @@ trainer)
     ;;
 esac
 [ "$(id -u)" -eq 0 ] || { echo "debian-root.sh needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
-# A fresh machine has no debootstrap; its own Debian packages it.
-if ! command -v debootstrap >/dev/null 2>&1; then
-    echo "Installing: debootstrap" >&2
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq && apt-get install -y -qq --no-install-recommends debootstrap >/dev/null || {
-        echo "apt-get could not install debootstrap" >&2
+# What this script runs on the machine itself, by the package that brings it: a fresh machine may lack
+# debootstrap, git (the clone), ip (the root's loopback) and the archive's keys (debootstrap's check).
+host_missing=""
+for tool in debootstrap:debootstrap git:git ip:iproute2 unshare:util-linux chroot:coreutils mount:mount; do
+    command -v "${tool%%:*}" >/dev/null 2>&1 || host_missing="$host_missing ${tool#*:}"
+done
+[ -e /usr/share/keyrings/debian-archive-keyring.gpg ] || host_missing="$host_missing debian-archive-keyring"
+if [ -n "$host_missing" ]; then
+    echo "Installing:$host_missing" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $host_missing >/dev/null || {
+        echo "apt-get could not install:$host_missing" >&2
         exit 1
     }
 fi
