@@ -246,13 +246,7 @@ void TForm::PlaceBeforeShow() {
         SetBounds(screen->geometry().x(), screen->geometry().y(), screen->geometry().width(),
                   screen->geometry().height());
         const Qt::WindowState state = borderStyle == bsNone ? Qt::WindowFullScreen : Qt::WindowMaximized;
-        // On Wayland Qt would name the primary output; the window asks once it is shown instead.
-        const bool askWhenShown = state == Qt::WindowFullScreen && !Widget()->isVisible() &&
-                                  !(Widget()->windowState() & Qt::WindowFullScreen) &&
-                                  QtReach::CanLeaveOutputToCompositor();
-        if (!askWhenShown) {
-            Widget()->setWindowState(state);
-        }
+        Widget()->setWindowState(state);
         WatchScreens();
         return;
     }
@@ -441,8 +435,7 @@ void TForm::SetVisible(bool value) {
     TControl::SetVisible(value);
     Widget()->setVisible(value);
     if (value && windowState == wsMaximized && borderStyle == bsNone && !InsideMainForm() &&
-        !(Widget()->windowState() & Qt::WindowFullScreen) &&
-        !QtReach::FullScreenOnCompositorsOutput(Widget()->windowHandle())) {
+        !(Widget()->windowState() & Qt::WindowFullScreen)) {
         Widget()->setWindowState(Qt::WindowFullScreen);
     }
     if (value) {

@@ -12,15 +12,12 @@
 #include <QWindow>
 
 #include <cmath>
-#include <cstdint>
 
 #if TRAINER_QT_PRIVATE
-#include <dlfcn.h>
 #include <private/qapplication_p.h>
 #include <private/qguiapplication_p.h>
 #include <private/qhighdpiscaling_p.h>
 #include <private/qwidget_p.h>
-#include <qpa/qplatformnativeinterface.h>
 #include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -192,57 +189,6 @@ void ScreenScales::Set(QScreen* screen, qreal scale) {
     SetFactor(screen, scale);
 }
 
-namespace {
-
-// libwayland-client's marshalling, found in the process where Qt's Wayland plugin has loaded it, so
-// that the program links no Wayland library of its own.
-struct WaylandClient {
-    using Marshal = void* (*)(void* proxy, std::uint32_t opcode, const void* interface, std::uint32_t version,
-                              std::uint32_t flags, ...);
-    using Version = std::uint32_t (*)(void* proxy);
-    Marshal marshal = nullptr;
-    Version version = nullptr;
-};
-
-WaylandClient FindWaylandClient() {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        return {};
-    }
-    // Qt loads its plugin, and so the library, for the plugin alone: only a handle finds it.
-    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (!library) {
-        return {};
-    }
-    WaylandClient client;
-    client.marshal = reinterpret_cast<WaylandClient::Marshal>(dlsym(library, "wl_proxy_marshal_flags"));
-    client.version = reinterpret_cast<WaylandClient::Version>(dlsym(library, "wl_proxy_get_version"));
-    dlclose(library); // it stays loaded for Qt's plugin
-    return client.marshal && client.version ? client : WaylandClient{};
-}
-
-} // namespace
-
-bool CanLeaveOutputToCompositor() {
-    return FindWaylandClient().marshal != nullptr;
-}
-
-bool FullScreenOnCompositorsOutput(QWindow* window) {
-    const WaylandClient client = FindWaylandClient();
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    if (!client.marshal || !window || !window->handle() || !native) {
-        return false;
-    }
-    void* toplevel = native->nativeResourceForWindow("xdg_toplevel", window);
-    if (!toplevel) {
-        return false;
-    }
-    // xdg_toplevel.set_fullscreen, the twelfth request of xdg-shell's toplevel, with no output.
-    constexpr std::uint32_t setFullscreen = 11;
-    client.marshal(toplevel, setFullscreen, nullptr, client.version(toplevel), 0,
-                   static_cast<void*>(nullptr));
-    return true;
-}
-
 QRect ToNativePixels(const QRect& rect, const QWindow* window) {
     return window ? QHighDpi::toNativePixels(rect, window) : rect;
 }
@@ -371,14 +317,6 @@ QPoint Origin(const QWindow* window) {
 }
 
 } // namespace
-
-bool CanLeaveOutputToCompositor() {
-    return false;
-}
-
-bool FullScreenOnCompositorsOutput(QWindow*) {
-    return false;
-}
 
 QRect ToNativePixels(const QRect& rect, const QWindow* window) {
     if (!window) {

@@ -75,16 +75,6 @@ private:
     std::unique_ptr<DesktopScaleWatch> watch;
 };
 
-// ---- full screen on Wayland ----
-
-// Whether a full-screen window can be left to the compositor to place: Qt names the output of the
-// window's screen when it asks for full screen, the primary one for a new window, which overrides
-// the compositor's choice of where the user works.
-bool CanLeaveOutputToCompositor();
-// Asks the compositor to show the shown window full screen on the output of its choosing. Returns
-// false, having asked nothing, where this cannot be done; the caller then sets Qt's state itself.
-bool FullScreenOnCompositorsOutput(QWindow* window);
-
 // ---- assistive technology's pixels ----
 
 // A rectangle in a window's logical pixels in the screen's own pixels, and a point on the screen in
