@@ -12,10 +12,6 @@ BUILD_PACKAGES="$BUILD_PACKAGES qt6-translations-l10n"
 # Debian's hardening flags, which the build asks dpkg-buildflags for.
 BUILD_PACKAGES="$BUILD_PACKAGES dpkg-dev"
 
-# Qt's private screen scale, with which a screen smaller than the design shows it scaled down, and its
-# private widget scrolling, with which the work region blits what nothing covers.
-BUILD_PACKAGES="$BUILD_PACKAGES qt6-base-private-dev"
-
 # The caret's rest reads the desktop's timeout from the X settings manager through xcb.
 BUILD_PACKAGES="$BUILD_PACKAGES pkg-config libxcb1-dev"
 
@@ -43,6 +39,10 @@ TEST_PACKAGES="$TEST_PACKAGES openbox tint2 xfwm4 xfce4-panel dbus-daemon x11-ut
 
 # Assistive technology over the real accessibility bus.
 TEST_PACKAGES="$TEST_PACKAGES dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca"
+
+# Qt's private Gui headers, with which a few tests stand in for a platform part: the offscreen
+# platform's run-time screens and an input method of their own. The program itself uses no private Qt.
+TEST_PACKAGES="$TEST_PACKAGES qt6-base-private-dev"
 
 # Tools that keep the source in shape.
 TEST_PACKAGES="$TEST_PACKAGES clang-format clang-tidy"

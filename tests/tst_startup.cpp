@@ -386,7 +386,7 @@ void StartupTest::smallScreenShowsTheWholeDesign() {
 #ifndef XPROP_PROGRAM
     QSKIP("needs the real-window tests (TRAINER_REALWINDOW_TESTS)");
 #else
-    const bool scaled = TRAINER_QT_PRIVATE_PATHS;
+    const bool scaled = false; // the layer takes Qt's public paths alone
     QProcess xServer;
     const QString display = StartServer(xServer, "800x600x24");
     QVERIFY2(!display.isEmpty(), "the X server did not start");

@@ -560,7 +560,7 @@ void DesktopTest::FitDesign() {
     const double logicalWidth = pixels.width() / natural;
     const double logicalHeight = pixels.height() / natural;
     const bool tooSmall = logicalWidth < 998 || logicalHeight < 585;
-    crowded = tooSmall && !TRAINER_QT_PRIVATE_PATHS;
+    crowded = tooSmall; // the layer takes Qt's public paths alone
     const double scale = tooSmall && !crowded ? std::min(logicalWidth / 1077, logicalHeight / 759) : 1.0;
     factor = scale * natural;
     screen = {qRound(pixels.width() / factor), qRound(pixels.height() / factor)};
