@@ -3,8 +3,7 @@
 # binary's libraries. The unpacked tree must pass the validators as installed, where the metadata meets
 # its desktop file, and lintian must find nothing to say, down to its pedantic tags.
 # Run by CTest: cmake -D CPACK_COMMAND=... -D CPACK_CONFIG=... -D DPKG_DEB=... -D DESKTOP_FILE_VALIDATE=...
-#                     -D APPSTREAMCLI=... -D LINTIAN=... -D GZIP=... -D APP_ID=... -D QT_VERSION=6.4.2
-#                     -D QT_PRIVATE_PATHS=TRUE (the build's TRAINER_QT_PRIVATE_PATHS)
+#                     -D APPSTREAMCLI=... -D LINTIAN=... -D GZIP=... -D OBJDUMP=... -D APP_ID=...
 #                     -D ICON_SIZES=48x48,...
 #                     -P CheckPackage.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -51,6 +50,10 @@ execute_process(COMMAND ${LINTIAN} --pedantic -I --fail-on error,warning,info,pe
                 RESULT_VARIABLE lintian_status OUTPUT_VARIABLE lintian_output ERROR_VARIABLE lintian_errors)
 execute_process(COMMAND ${GZIP} -dc ${work}/root/usr/share/doc/equation-trainer/changelog.gz
                 RESULT_VARIABLE changelog_status OUTPUT_VARIABLE changelog)
+# The binary's imported symbols with their versions: Debian's Qt marks its private ones
+# Qt_6_PRIVATE_API.
+execute_process(COMMAND ${OBJDUMP} -T ${work}/root/usr/bin/equation-trainer
+                RESULT_VARIABLE symbols_status OUTPUT_VARIABLE symbols ERROR_VARIABLE symbols_errors)
 # Qt keeps the names of compiled-in resources in UTF-16, big-endian, and the program's own string
 # literals in UTF-16, little-endian: no translation file may be named in either, as the program
 # carries none (Qt's own texts are the system's).
@@ -83,21 +86,23 @@ endforeach()
 # without them, in Qt's English there.
 string(REGEX MATCH "\n Recommends: [^\n]+" recommends "${info}")
 expect("${recommends}" "[ ,]qt6-translations-l10n( |,|$)" "the recommendation of qt6-translations-l10n")
-# On the private paths the binary calls Qt's private functions, which Debian's Qt keeps for the very
-# version it is: the package must ask for the Qt it was built against (the virtual package is
-# qt6-base-abi on Debian 12, qt6-base-private-abi from Debian 13 on). On the public paths it uses Qt's
-# public ABI alone, which later Qt 6 releases keep: it asks for Qt's libraries from a version on, as
-# dpkg-shlibdeps finds them, and for no exact Qt, which would hold a class machine's Qt back.
-string(REPLACE "." "\\." qt_version "${QT_VERSION}")
-if(QT_PRIVATE_PATHS)
-    expect("${depends}" "[ ,]qt6-base(-private)?-abi \\(= ${qt_version}\\)(,|$)" "the pin to Qt ${QT_VERSION}'s ABI")
-else()
-    foreach(library libqt6core6 libqt6gui6 libqt6widgets6)
-        expect("${depends}" "[ ,]${library}(t64)? \\(>= 6\\.[0-9.]+\\)(,|$)" "the dependency on ${library} from a version on")
-    endforeach()
-    if(depends MATCHES "qt6-base(-private)?-abi")
-        message(FATAL_ERROR "built on Qt's public paths, the package still pins Qt's ABI:${depends}")
-    endif()
+# The binary uses Qt's public ABI alone, which later Qt 6 releases keep: it asks for Qt's libraries
+# from a version on, as dpkg-shlibdeps finds them, and for no exact Qt (Debian's virtual packages
+# qt6-base-abi and qt6-base-private-abi), which would hold a class machine's Qt back. Such a pin comes
+# of a private symbol, so none may be imported.
+if(NOT symbols_status EQUAL 0)
+    message(FATAL_ERROR "objdump cannot read the packaged binary's symbols:\n${symbols_errors}")
+endif()
+string(REGEX MATCHALL "[^\n]*Qt_6_PRIVATE_API[^\n]*" private_symbols "${symbols}")
+if(private_symbols)
+    list(JOIN private_symbols "\n" private_symbols)
+    message(FATAL_ERROR "the binary imports Qt's private API:\n${private_symbols}")
+endif()
+foreach(library libqt6core6 libqt6gui6 libqt6widgets6)
+    expect("${depends}" "[ ,]${library}(t64)? \\(>= 6\\.[0-9.]+\\)(,|$)" "the dependency on ${library} from a version on")
+endforeach()
+if(depends MATCHES "[^ ,]+-abi( \\([^)]*\\))?")
+    message(FATAL_ERROR "the package pins an ABI (${CMAKE_MATCH_0}):${depends}")
 endif()
 
 expect("${contents}" " \\./usr/bin/equation-trainer\n" "the binary")
