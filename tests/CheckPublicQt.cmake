@@ -1,0 +1,53 @@
+# The program asks for Qt's public API alone: outside tests/, no C++ file includes a private header
+# (*_p.h) or one of Qt's platform interface (qpa/), and no CMake file names a private Qt module
+# (GuiPrivate, Qt6::WidgetsPrivate, ...). Build folders, which hold a CMakeCache.txt, are not read.
+# Run by CTest: cmake -D SOURCE_DIR=... -P CheckPublicQt.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# The folders of the source tree to read: every one but tests/, git's and the build folders.
+file(GLOB entries LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+set(files)
+foreach(entry IN LISTS entries)
+    set(path ${SOURCE_DIR}/${entry})
+    if(entry STREQUAL "tests" OR entry STREQUAL ".git" OR EXISTS ${path}/CMakeCache.txt)
+        continue()
+    endif()
+    if(IS_DIRECTORY ${path})
+        file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${path}/*.cpp ${path}/*.h ${path}/*.hpp ${path}/*.c
+             ${path}/CMakeLists.txt ${path}/*.cmake)
+        list(APPEND files ${found})
+    elseif(entry MATCHES "(\\.(cpp|h|hpp|c|cmake)|^CMakeLists\\.txt)$")
+        list(APPEND files ${entry})
+    endif()
+endforeach()
+if(NOT files)
+    message(FATAL_ERROR "no sources found under ${SOURCE_DIR}")
+endif()
+
+set(found_private "")
+set(read 0)
+foreach(file IN LISTS files)
+    file(STRINGS ${SOURCE_DIR}/${file} lines)
+    math(EXPR read "${read} + 1")
+    set(number 0)
+    foreach(line IN LISTS lines)
+        math(EXPR number "${number} + 1")
+        if(file MATCHES "(CMakeLists\\.txt|\\.cmake)$")
+            # A module is a word of its own, as a component or a target; a comment may name one.
+            string(REGEX REPLACE "#.*" "" code "${line}")
+            string(REGEX REPLACE "[ \t()\"]+" ";" words "${code}")
+            foreach(word IN LISTS words)
+                if(word MATCHES "^(Qt[0-9]*::)?[A-Z][A-Za-z0-9]*[a-z]Private$")
+                    string(APPEND found_private "\n${file}:${number}: ${line}")
+                    break()
+                endif()
+            endforeach()
+        elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*_p\\.h|qpa/[^>\"]*)[>\"]")
+            string(APPEND found_private "\n${file}:${number}: ${line}")
+        endif()
+    endforeach()
+endforeach()
+if(found_private)
+    message(FATAL_ERROR "private Qt outside tests/:${found_private}")
+endif()
+message(STATUS "${read} files outside tests/ ask for Qt's public API alone")
