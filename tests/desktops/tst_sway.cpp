@@ -1,7 +1,8 @@
 // The built trainer on sway with two headless outputs, the focus on the second: the trainer asks for
-// full screen without naming an output, so sway shows it full screen on the focused output, not on
-// the first. sway refuses to run as root and is not among the test packages: where it is missing, or
-// the test runs as root, the test skips, saying so. With grim installed, the output is looked at too.
+// full screen through Qt, which names the output of the window's screen, Qt's primary one (the
+// first), so sway shows it full screen there and not on the focused output. sway refuses to run as root and
+// is not among the test packages: where it is missing, or the test runs as root, the test skips, saying so.
+// With grim installed, the output is looked at too.
 
 #include "tests/Pixels.h"
 
@@ -61,7 +62,7 @@ class SwayTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void fullScreenOnTheFocusedOutput();
+    void fullScreenOnThePrimaryOutput();
 
 private:
     QProcess* Start(const QString& program, const QStringList& arguments, const QString& log);
@@ -163,7 +164,7 @@ void SwayTest::cleanupTestCase() {
     }
 }
 
-void SwayTest::fullScreenOnTheFocusedOutput() {
+void SwayTest::fullScreenOnThePrimaryOutput() {
     QProcessEnvironment trainer = environment;
     trainer.insert("QT_QPA_PLATFORM", "wayland");
     std::swap(environment, trainer);
@@ -178,14 +179,14 @@ void SwayTest::fullScreenOnTheFocusedOutput() {
         QByteArray tree;
         const bool found = Sway({"-t", "get_tree"}, &tree) &&
                            FindTrainer(QJsonDocument::fromJson(tree).object(), {}, placed);
-        if ((found && placed.fullscreen && placed.rect.width() == 1920) || clock.elapsed() > 20000) {
+        if ((found && placed.fullscreen && placed.rect.width() == 1280) || clock.elapsed() > 20000) {
             break;
         }
         QThread::msleep(100);
     }
-    QCOMPARE(placed.output, QString("HEADLESS-2"));
+    QCOMPARE(placed.output, QString("HEADLESS-1"));
     QVERIFY2(placed.fullscreen, "the trainer is not full screen");
-    QCOMPARE(placed.rect, QRect(1280, 0, 1920, 1080));
+    QCOMPARE(placed.rect, QRect(0, 0, 1280, 1024));
 
     if (QString(GRIM_PROGRAM).isEmpty()) {
         qInfo("grim is not installed: the output is not looked at");
@@ -196,16 +197,16 @@ void SwayTest::fullScreenOnTheFocusedOutput() {
     for (clock.restart(); clock.elapsed() < 10000; QThread::msleep(200)) {
         QProcess grim;
         grim.setProcessEnvironment(environment);
-        grim.start(GRIM_PROGRAM, {"-o", "HEADLESS-2", "-t", "ppm", "-"});
+        grim.start(GRIM_PROGRAM, {"-o", "HEADLESS-1", "-t", "ppm", "-"});
         QVERIFY(grim.waitForFinished(10000));
         shot = QImage::fromData(grim.readAllStandardOutput(), "PPM").convertToFormat(QImage::Format_RGB32);
-        if (shot.size() == QSize(1920, 1080) &&
-            pixels::CountNear(shot, QRect(0, 1079, 1920, 1), 0xDDDD80, 2) == 1920) {
+        if (shot.size() == QSize(1280, 1024) &&
+            pixels::CountNear(shot, QRect(0, 1023, 1280, 1), 0xDDDD80, 2) == 1280) {
             break;
         }
     }
-    QCOMPARE(shot.size(), QSize(1920, 1080));
-    QCOMPARE(pixels::CountNear(shot, QRect(0, 1079, 1920, 1), 0xDDDD80, 2), 1920);
+    QCOMPARE(shot.size(), QSize(1280, 1024));
+    QCOMPARE(pixels::CountNear(shot, QRect(0, 1023, 1280, 1), 0xDDDD80, 2), 1280);
     QCOMPARE(pixels::CountNear(shot, QRect(0, 0, 600, 1), 0xEEFFCC, 2), 600);
 }
 
