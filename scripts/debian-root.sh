@@ -187,7 +187,6 @@ if [ -n "$host_missing" ]; then
     }
 fi
 
-base="$(ensure_base "$release")"
 archives="$CACHE/apt-archives-$release"
 mkdir -p "$archives/partial"
 
@@ -197,7 +196,9 @@ if [ -z "$root" ]; then
     root="$work/root"
     trap 'rm -rf --one-file-system "$work"' EXIT
 fi
+# A kept root needs no base once it is made, so reusing one makes or throws away no base.
 if [ ! -d "$root" ]; then
+    base="$(ensure_base "$release")"
     mkdir -p "$(dirname "$root")"
     cp -a "$base" "$root.partial"
     mv "$root.partial" "$root"
