@@ -149,8 +149,8 @@ void TControl::SetBoundsInternal(const QRect& value, bool updateAnchorRules) {
 }
 
 void TControl::BoundsChanged(const QRect& old) {
-    if (parent && parent->blitted.contains(old) && parent->blitted.contains(bounds)) {
-        return; // its pixels went with the blit
+    if (parent && !parent->blitted.isEmpty()) {
+        return; // moved by the scroll: its pixels went with the blit, and Qt paints the rows brought in
     }
     if (parent && parent->Widget()) {
         const QPoint origin = parent->ClientOrigin();
