@@ -343,8 +343,10 @@ void TestHiDpi::accessibleGeometryIsInDevicePixels() {
     QCOMPARE(box->textInterface()->offsetAtPoint(digit.center()), 1);
 }
 
-// The work region's bar is Qt's own widget, not a control; it is in the same pixels as the rest.
+// The work region's bar is Qt's own widget, not a control; it is in the same pixels as the rest. It is
+// shown where no panel lies over it.
 void TestHiDpi::scrollBarGeometryIsInDevicePixels() {
+    frmMain->Panel2->SetVisible(false);
     while (!frmMain->sbxWorkRegion->VertScrollBar()->IsScrollBarVisible()) {
         TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
     }

@@ -263,7 +263,7 @@ void TestSheet::longEquationIsCutOff() {
     QCOMPARE(card.equationLabel->Width(), metrics.horizontalAdvance(text.ToQString()));
     QVERIFY(!Near(Grab(card.panel).pixel(overMarker), markerYellow, 40)); // painted over the marker
     // Cut off at the card's edge: the region beside the card keeps its green.
-    const QRgb beside = Grab(Region()).pixel(card.panel->Left() + 712, card.panel->Top() + 20);
+    const QRgb beside = Grab(Region()).pixel(card.panel->Left() + Task::width, card.panel->Top() + 20);
     QVERIFY2(Near(beside, cardGreen, 0), qPrintable(Hex(beside)));
 }
 

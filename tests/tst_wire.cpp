@@ -1,16 +1,19 @@
-// What an Enter repaints. On an X server without shared memory every repainted pixel is sent, so the
-// work region repaints neither its flat left strip nor its scroll bar when it scrolls; what the window
-// shows must still be what a full repaint would show, card after card.
-#include "platform/qtprivate/QtPrivate.h"
+// What an Enter repaints and shows. On an X server without shared memory every repainted pixel is
+// sent, so the work region moves its pixels when it scrolls and repaints neither its flat left strip
+// nor a scroll bar; what the window shows must still be what a full repaint would show, card after
+// card. Each widget shown into a widget on screen costs a round trip to ask where the pointer is, so a
+// new card shows in one go.
 #include "tests/LayerTest.h"
 #include "tests/TrainerRun.h"
 
-#include <QBackingStore>
+#include <QApplication>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
 
-#include <qpa/qplatformbackingstore.h>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -57,6 +60,27 @@ QString FirstDifference(const QImage& shown, const QImage& fresh) {
     return {};
 }
 
+// Records the order in which widgets are shown, application-wide.
+class ShowLog : public QObject {
+public:
+    ShowLog() { qApp->installEventFilter(this); }
+    ~ShowLog() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            shown.push_back(target);
+        }
+        return false;
+    }
+
+    std::ptrdiff_t IndexOf(const QObject* widget) const {
+        const auto found = std::find(shown.begin(), shown.end(), widget);
+        return found == shown.end() ? -1 : found - shown.begin();
+    }
+
+    std::vector<const QObject*> shown;
+};
+
 } // namespace
 
 class WireTest : public QObject {
@@ -65,6 +89,7 @@ class WireTest : public QObject {
 private slots:
     void shownIsFreshPaint();
     void scrollLeavesStripAndBar();
+    void newCardShowsInOneGo();
     void newCardUnderRestingPointer();
 };
 
@@ -80,8 +105,9 @@ void WireTest::shownIsFreshPaint() {
         QCoreApplication::processEvents();
         // The clock's second would differ between the two pictures.
         frmMain->tmrSecond->SetEnabled(false);
+        // The offscreen platform's screen gives what the window's backing store holds.
         const QImage shown =
-            window->backingStore()->handle()->toImage().convertToFormat(QImage::Format_RGB32);
+            window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QString fault = FirstDifference(shown, fresh);
         QVERIFY2(fault.isEmpty(), qPrintable(QString("after Enter on card %1: %2").arg(card).arg(fault)));
@@ -90,11 +116,8 @@ void WireTest::shownIsFreshPaint() {
 }
 
 // A scroll repaints the rows it brings into view and what changed, not the flat strip on the left
-// above them, and not the scroll bar: moving its thumb repaints the thumb.
+// above them; the region's own bar lies under the panel beside it, is not shown and paints nothing.
 void WireTest::scrollLeavesStripAndBar() {
-    if (!QtReach::PrivatePaths()) {
-        QSKIP("built on the public paths: a scroll repaints the whole work region");
-    }
     TrainerRun program({"20"});
     QVERIFY(program.Show());
     for (int card = 1; card <= 6; ++card) {
@@ -103,7 +126,8 @@ void WireTest::scrollLeavesStripAndBar() {
     }
     TScrollBox* box = frmMain->sbxWorkRegion;
     auto* bar = box->Widget()->findChild<QScrollBar*>();
-    QVERIFY(bar && bar->isVisible());
+    QVERIFY(bar && box->VertScrollBar()->IsScrollBarVisible());
+    QVERIFY(!bar->isVisible());
     const int before = box->VertScrollBar()->Position();
     PaintLog boxPaint(box->Widget());
     PaintLog barPaint(bar);
@@ -119,12 +143,26 @@ void WireTest::scrollLeavesStripAndBar() {
                             .arg(boxPaint.painted.intersected(strip).boundingRect().y())
                             .arg(boxPaint.painted.intersected(strip).boundingRect().width())
                             .arg(boxPaint.painted.intersected(strip).boundingRect().height())));
-    // The bar is repainted where its thumb was and is, at most, never along its whole length.
-    QVERIFY(barPaint.painted.boundingRect().height() < bar->height());
+    QVERIFY(barPaint.painted.isEmpty());
+    QCOMPARE(bar->value(), box->VertScrollBar()->Position()); // it keeps the position all the same
 }
 
-// New widgets are shown without asking the window system where the pointer is, each a round trip;
-// one that appears under the pointer where it rests still hears of it: the new card's answer box
+// A new card's boxes are shown with its panel, as part of the panel's own show, and not one by one
+// into a panel already on screen.
+void WireTest::newCardShowsInOneGo() {
+    TrainerRun program({"5"});
+    QVERIFY(program.Show());
+    ShowLog log;
+    TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
+    const Task* card = TrainerRun::Newest();
+    QTRY_VERIFY(card->panel->Widget()->isVisible());
+    const std::ptrdiff_t panel = log.IndexOf(card->panel->Widget());
+    const std::ptrdiff_t answerBox = log.IndexOf(card->answerEdit->Widget());
+    QVERIFY(panel >= 0 && answerBox >= 0);
+    QVERIFY2(answerBox < panel, "the answer box was shown after its panel"); // Qt shows children first
+}
+
+// A new card that appears under the pointer where it rests hears of it: the new card's answer box
 // under it takes the pointer, and the box beside it does not.
 void WireTest::newCardUnderRestingPointer() {
     TrainerRun program;

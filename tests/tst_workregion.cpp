@@ -3,8 +3,11 @@
 #include "tests/TrainerRun.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPointingDevice>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 #if TRAINER_TEST_KEYBOARD
@@ -12,7 +15,9 @@
 #include <qpa/qplatforminputcontext.h>
 #endif
 
+#include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -26,7 +31,7 @@ int Position() {
     return Region()->VertScrollBar()->Position();
 }
 
-// The region's own scroll bar, the one the pupil sees.
+// The region's own scroll bar, under the panel beside the region: the pupil scrolls with the arrows.
 QScrollBar* Bar() {
     return Region()->Widget()->findChild<QScrollBar*>();
 }
@@ -78,6 +83,42 @@ void Swipe(QPoint from, int dy) {
     QTest::touchEvent(window, Touchscreen()).release(0, from + QPoint(0, dy), window);
 }
 
+// A turn of the mouse wheel over a point of the window, as the window system gives it to the window.
+void Wheel(QPoint at, int angle) {
+    QWidget* window = frmMain->Widget();
+    QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event); // as QTest gives its own: sent, it would not be
+    qApp->notify(window->windowHandle(), &event);
+}
+
+// Collects the regions a widget paints.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* widget)
+        : widget(widget) {
+        widget->installEventFilter(this);
+    }
+    PaintLog(const PaintLog&) = delete;
+    PaintLog& operator=(const PaintLog&) = delete;
+    ~PaintLog() override { widget->removeEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+
+    QWidget* widget;
+    QRegion painted;
+};
+
+QString Describe(const QRegion& region) {
+    const QRect r = region.boundingRect();
+    return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 void Tap(QPoint at) {
     QWidget* window = frmMain->Widget();
     QTest::touchEvent(window, Touchscreen()).press(0, at, window);
@@ -112,6 +153,10 @@ private slots:
     void cleanup();
     void fingerScrollsTheSheet_data();
     void fingerScrollsTheSheet();
+    void scrollMovesWhatStaysInView_data();
+    void scrollMovesWhatStaysInView();
+    void wheelScrollsTheSheet_data();
+    void wheelScrollsTheSheet();
     void tapFocusesAndAnswersAsBefore();
     void fingerOnAnArrowScrollsWhileHeld();
     void tabShowsEachCard();
@@ -172,6 +217,104 @@ void WorkRegionTest::fingerScrollsTheSheet() {
     QCOMPARE(Position(), expected);
     QCOMPARE(Bar()->value(), expected); // the bar follows the finger
     QVERIFY(program.errors.isEmpty());
+}
+
+void WorkRegionTest::scrollMovesWhatStaysInView_data() {
+    QTest::addColumn<int>("by"); // of the position, from the middle of the sheet
+
+    QTest::newRow("down a step of the arrows") << scrollStep;
+    QTest::newRow("up a step of the arrows") << -scrollStep;
+    QTest::newRow("down a card") << Test::pitch;
+    QTest::newRow("up a card and a half") << -(Test::pitch * 3 / 2);
+    QTest::newRow("down past the view") << 600; // all of it new: nothing is left to move
+}
+
+// A scroll moves the pixels that stay in view: the region repaints only the rows it brings in, and
+// a card in view before and after is not painted again; what the window shows is what a full
+// repaint shows.
+void WorkRegionTest::scrollMovesWhatStaysInView() {
+    QFETCH(int, by);
+    Program program({"20"});
+    QVERIFY(program.Show());
+    AnswerRight(14);
+    const int from = Position() / 2;
+    Region()->VertScrollBar()->SetPosition(from);
+    QTest::qWait(20); // painted
+    QWidget* box = Region()->Widget();
+    PaintLog boxPaint(box);
+    std::vector<std::unique_ptr<PaintLog>> cardPaint;
+    for (int k = 0; k < currentTest->createdCount; ++k) {
+        cardPaint.push_back(std::make_unique<PaintLog>(currentTest->tasks[k]->panel->Widget()));
+    }
+    const auto inView = [box](const Task* card) {
+        return QRect(QPoint(), box->size()).contains(card->panel->Widget()->geometry());
+    };
+    std::vector<bool> inViewBefore;
+    for (int k = 0; k < currentTest->createdCount; ++k) {
+        inViewBefore.push_back(inView(currentTest->tasks[k]));
+    }
+    Region()->VertScrollBar()->SetPosition(from + by);
+    QCOMPARE(Position(), from + by);
+    QTest::qWait(20);
+    QCoreApplication::processEvents();
+
+    const QRegion brought =
+        by > 0 ? QRect(0, box->height() - by, box->width(), by) : QRect(0, 0, box->width(), -by);
+    QVERIFY2((boxPaint.painted - brought).isEmpty(),
+             qPrintable("the region repainted " + Describe(boxPaint.painted - brought)));
+    int kept = 0;
+    for (int k = 0; k < currentTest->createdCount; ++k) {
+        if (inViewBefore[static_cast<std::size_t>(k)] && inView(currentTest->tasks[k])) {
+            ++kept;
+            QVERIFY2(cardPaint[static_cast<std::size_t>(k)]->painted.isEmpty(),
+                     qPrintable(QString("card %1 repainted at %2")
+                                    .arg(k + 1)
+                                    .arg(Describe(cardPaint[static_cast<std::size_t>(k)]->painted))));
+        }
+    }
+    QVERIFY(std::abs(by) >= box->height() || kept > 0);
+
+    QWidget* window = frmMain->Widget();
+    frmMain->tmrSecond->SetEnabled(false); // the clock's second would differ between the pictures
+    const QImage shown =
+        window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), fresh.size());
+    QRect wrong;
+    for (int y = 0; y < fresh.height(); ++y) {
+        for (int x = 0; x < fresh.width(); ++x) {
+            if (shown.pixel(x, y) != fresh.pixel(x, y)) {
+                wrong |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable("stale pixels in " + Describe(wrong)));
+}
+
+void WorkRegionTest::wheelScrollsTheSheet_data() {
+    QTest::addColumn<int>("angle"); // eighths of a degree, one notch 120, away from the pupil positive
+    QTest::addColumn<int>(
+        "notches"); // of the sheet moving up, at three lines of 20 pixels each; 99: to the end
+
+    QTest::newRow("a notch towards the pupil") << -120 << 1;
+    QTest::newRow("two away") << 240 << -2;
+    QTest::newRow("many towards stop at the end") << -2400 << 99;
+}
+
+// The wheel scrolls the sheet over a card, though the region's bar is not shown.
+void WorkRegionTest::wheelScrollsTheSheet() {
+    QFETCH(int, angle);
+    QFETCH(int, notches);
+    Program program({"12"});
+    QVERIFY(program.Show());
+    AnswerRight(8);
+    const int end = Position();
+    Region()->VertScrollBar()->SetPosition(end - 250);
+    QVERIFY(!Bar()->isVisible());
+    Wheel(BoxCentre(currentTest->tasks[5]) - QPoint(60, 0), angle);
+    const int expected = notches == 99 ? end : end - 250 + notches * QApplication::wheelScrollLines() * 20;
+    QCOMPARE(Position(), expected);
+    QCOMPARE(Bar()->value(), expected);
 }
 
 // A tap is a click: it focuses the box under the finger, an answered one included, where typing

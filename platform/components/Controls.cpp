@@ -3,7 +3,6 @@
 #include "platform/components/ComponentObserver.h"
 #include "platform/components/Forms.h"
 #include "platform/components/LayerState.h"
-#include "platform/qtprivate/QtPrivate.h"
 #include "platform/text/SysUtils.h"
 #include "platform/widgets/CaretRest.h"
 #include "platform/widgets/Painting.h"
@@ -150,8 +149,8 @@ void TControl::SetBoundsInternal(const QRect& value, bool updateAnchorRules) {
 }
 
 void TControl::BoundsChanged(const QRect& old) {
-    if (parent && parent->blitted.contains(old) && parent->blitted.contains(bounds)) {
-        return; // its pixels went with the blit
+    if (parent && !parent->blitted.isEmpty()) {
+        return; // moved by the scroll: its pixels went with the blit, and Qt paints the rows brought in
     }
     if (parent && parent->Widget()) {
         const QPoint origin = parent->ClientOrigin();
@@ -433,12 +432,22 @@ void TWinControl::ShowPlacedControls() {
         return;
     }
     // One at a time: showing may make or destroy controls, which join or leave the list meanwhile.
+    // Qt asks the window system where the pointer is (a round trip) for each widget shown into a parent
+    // on screen, and for none shown with its parent; so controls whose parent's widget is not on screen
+    // yet go first, and a new card costs one question, not one for each of its boxes.
     std::vector<TWinControl*>& placing = layer->placing;
     while (!placing.empty()) {
-        TWinControl* control = placing.front();
-        placing.erase(placing.begin());
+        auto next = std::find_if(placing.begin(), placing.end(), [](const TWinControl* control) {
+            const QWidget* parent = control->widget->parentWidget();
+            return parent && !parent->isVisible();
+        });
+        if (next == placing.end()) {
+            next = placing.begin();
+        }
+        TWinControl* control = *next;
+        placing.erase(next);
         control->showPending = false;
-        if (control->Parent() && !(control->Visible() && QtReach::ShowWithoutPointerQuery(control->widget))) {
+        if (control->Parent()) {
             control->widget->setVisible(control->Visible());
         }
     }

@@ -262,7 +262,7 @@ protected:
     // A child was added, removed, moved, shown or hidden.
     virtual void ChildrenChanged() {}
     // The client area a scroll's blit has just moved the pixels of, while the scroll moves the
-    // children after it: a graphic child that stays inside it is not repainted.
+    // children after it by the same offset: a graphic child moved then is not repainted.
     QRect blitted;
 
 private:

@@ -1,7 +1,6 @@
 #include "platform/components/ScrollBox.h"
 
 #include "platform/components/ExtCtrls.h"
-#include "platform/qtprivate/QtPrivate.h"
 #include "platform/widgets/Widgets.h"
 
 #include <QApplication>
@@ -69,8 +68,9 @@ public:
     QScrollBar* bar = nullptr;
 
 protected:
+    // The bar turns the wheel into steps, shown or not (a bar under a sibling is not).
     void wheelEvent(QWheelEvent* event) override {
-        if (bar && bar->isVisible()) {
+        if (bar && bar->maximum() > bar->minimum()) {
             QApplication::sendEvent(bar, event);
         }
     }
@@ -367,14 +367,19 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
     // Controls placed since the event loop last ran show first: shown after the blit, a control in
     // view would be painted a frame late, as what the blit moved lies outside the repainted strip.
     ShowPlacedControls();
+    FitWidget();
     updating = true;
     which.position = target;
     const bool vertically = &which == &vertical;
-    const bool blit = ScrollWidget(vertically ? 0 : delta, vertically ? delta : 0);
+    // Qt moves the child widgets in one go and blits the pixels that stay in view (or, where a
+    // sibling above still overlaps the box, repaints all of it); the bounds set next agree with where
+    // the widgets already are, and a graphic child moved with them needs no repaint.
+    Widget()->scroll(vertically ? 0 : delta, vertically ? delta : 0);
+    blitted = QRect(-ClientOrigin(), Widget()->size());
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* control = Controls(i);
         if (control->Align() != alNone) {
-            if (!blit || !SameAfterBlit(control, vertically)) {
+            if (!SameAfterBlit(control, vertically)) {
                 control->Invalidate(); // stays in place, so what the blit moved over it is repainted
             }
         } else if (vertically) {
@@ -391,24 +396,57 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
     PlaceScrollBar();
 }
 
-// Moves the child widgets in one go and has Qt blit the pixels that stay in view; the bounds the
-// caller sets next then agree with where the widgets already are. A bar laid over the box's edge
-// would make Qt repaint the whole box on every scroll, so only the part nothing covers is blitted
-// where Qt's private API allows.
-bool TScrollBox::ScrollWidget(int dx, int dy) {
-    QRect moved;
-    if (!QtReach::ScrollUncoveredPart(Widget(), dx, dy, bar, &moved)) {
-        Widget()->scroll(dx, dy);
-        return false;
+void TScrollBox::BoundsChanged(const QRect& old) {
+    TWinControl::BoundsChanged(old);
+    FitWidget();
+}
+
+// The width of the box from its left edge that no windowed sibling above covers along the box's
+// whole height, the box placed there in its parent's widget.
+int TScrollBox::UncoveredWidth(const QRect& placed) const {
+    const QWidget* widget = Widget();
+    const QObjectList& siblings = widget->parentWidget()->children();
+    int width = placed.width();
+    for (bool narrowed = true; narrowed;) {
+        narrowed = false;
+        for (auto above = siblings.begin() + siblings.indexOf(widget) + 1; above != siblings.end(); ++above) {
+            const auto* sibling = qobject_cast<const QWidget*>(*above);
+            if (!sibling || sibling->isWindow() || sibling->isHidden()) {
+                continue;
+            }
+            const QRect cover = sibling->geometry();
+            const int right = placed.left() + width;
+            if (cover.top() <= placed.top() && cover.bottom() >= placed.bottom() &&
+                cover.left() > placed.left() && cover.left() < right && cover.right() >= right - 1) {
+                width = cover.left() - placed.left();
+                narrowed = true;
+            }
+        }
     }
-    blitted = moved.translated(-ClientOrigin());
-    return true;
+    return width;
+}
+
+// The strip of the box that a sibling above covers from top to bottom at its right edge is left out
+// of its widget: no one sees it, and Qt moves the pixels of a scrolled widget only where no sibling
+// above overlaps it, repainting all of it otherwise. Checked again wherever the box lays itself out,
+// as the siblings tell it nothing.
+void TScrollBox::FitWidget() {
+    QWidget* widget = Widget();
+    if (!Parent() || !widget->parentWidget()) {
+        return;
+    }
+    const QRect placed = BoundsRect().translated(Parent()->ClientOrigin());
+    const QRect fitted(placed.topLeft(), QSize(UncoveredWidth(placed), placed.height()));
+    if (widget->geometry() != fitted) {
+        widget->setGeometry(fitted);
+    }
 }
 
 void TScrollBox::PlaceScrollBar() {
     if (!bar) {
         return;
     }
+    FitWidget();
     const bool show = vertical.IsScrollBarVisible();
     const bool wasUpdating = updating;
     updating = true;
@@ -416,8 +454,11 @@ void TScrollBox::PlaceScrollBar() {
     bar->setPageStep(std::max(1, ClientHeight()));
     bar->setValue(vertical.position);
     updating = wasUpdating;
-    bar->setGeometry(Width() - BorderWidth() - ScrollBarWidth, BorderWidth(), ScrollBarWidth, ClientHeight());
-    bar->setVisible(show);
+    const QRect placed(Width() - BorderWidth() - ScrollBarWidth, BorderWidth(), ScrollBarWidth,
+                       ClientHeight());
+    bar->setGeometry(placed);
+    // A bar wholly under a sibling is not shown: the program gives the pupil controls of its own there.
+    bar->setVisible(show && placed.left() < Widget()->width());
     // Raising repaints the whole bar even where it is on top already, so only a widget over it raises it.
     const QObjectList& siblings = Widget()->children();
     for (auto above = siblings.begin() + siblings.indexOf(bar) + 1; above != siblings.end(); ++above) {

@@ -58,6 +58,7 @@ public:
 protected:
     void ChildrenChanged() override;
     void ClientSizeChanged() override;
+    void BoundsChanged(const QRect& old) override;
     QPoint ClientOrigin() const override;
 
 private:
@@ -75,7 +76,8 @@ private:
     bool FingerDrag(QObject* target, QMouseEvent* event);
     void UpdateRanges();
     void ScrollTo(TControlScrollBar& bar, int value);
-    bool ScrollWidget(int dx, int dy); // whether only the uncovered part was blitted
+    int UncoveredWidth(const QRect& placed) const;
+    void FitWidget();
     void PlaceScrollBar();
 
     TControlScrollBar vertical{*this, sbVertical};

@@ -1,9 +1,7 @@
 #include "platform/qtprivate/QtPrivate.h"
 
 #include <QAccessible>
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMoveEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
@@ -14,10 +12,7 @@
 #include <cmath>
 
 #if TRAINER_QT_PRIVATE
-#include <private/qapplication_p.h>
-#include <private/qguiapplication_p.h>
 #include <private/qhighdpiscaling_p.h>
-#include <private/qwidget_p.h>
 #include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -197,59 +192,6 @@ QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window) {
     return window ? QHighDpi::fromNativeGlobalPosition(point, window) : point;
 }
 
-// Qt blits a scroll only where no sibling above overlaps the whole widget and repaints all of it
-// otherwise, so a bar laid over the widget's edge would cost a full repaint on every scroll. Where
-// the siblings leave one rectangle uncovered, only that is scrolled: what lies under them is not seen.
-bool ScrollUncoveredPart(QWidget* widget, int dx, int dy, QWidget* fixed, QRect* blitted) {
-    QWidgetPrivate* scrolled = QWidgetPrivate::get(widget);
-    const QRegion uncovered =
-        QRegion(widget->rect()) - scrolled->overlappedRegion(widget->geometry()).translated(-widget->pos());
-    if (!widget->isVisible() || uncovered.rectCount() != 1 || uncovered.boundingRect() == widget->rect()) {
-        return false;
-    }
-    // Moved there and back, a fixed child would be repainted twice over: put straight back.
-    QWidgetPrivate* kept = fixed && fixed->parentWidget() == widget ? QWidgetPrivate::get(fixed) : nullptr;
-    const QRect keptAt = kept ? fixed->geometry() : QRect();
-    scrolled->scrollChildren(dx, dy);
-    if (kept) {
-        kept->data.crect = keptAt;
-        if (fixed->testAttribute(Qt::WA_WState_Created)) {
-            kept->setWSGeometry();
-        }
-        kept->setDirtyOpaqueRegion();
-        QMoveEvent back(keptAt.topLeft(), keptAt.topLeft() + QPoint(dx, dy));
-        QCoreApplication::sendEvent(fixed, &back);
-    }
-    widget->scroll(dx, dy, uncovered.boundingRect());
-    if (blitted) {
-        *blitted = uncovered.boundingRect();
-    }
-    return true;
-}
-
-bool ShowWithoutPointerQuery(QWidget* widget) {
-    QWidget* parent = widget->parentWidget();
-    auto* application = static_cast<QApplicationPrivate*>(QGuiApplicationPrivate::instance());
-    if (widget->isWindow() || !parent || !application) {
-        return false;
-    }
-    if (widget->isVisible()) {
-        return true;
-    }
-    // Qt skips the query for a child shown while its parent is being shown.
-    QWidgetData& shown = QWidgetPrivate::get(parent)->data;
-    const bool inShow = shown.in_show;
-    shown.in_show = true;
-    widget->setVisible(true);
-    shown.in_show = inShow;
-    const QPointF pointer(QGuiApplicationPrivate::lastCursorPosition);
-    if (widget->isVisible() && std::isfinite(pointer.x()) &&
-        QRect(widget->mapToGlobal(QPoint()), widget->size()).contains(pointer.toPoint())) {
-        application->sendSyntheticEnterLeave(widget);
-    }
-    return true;
-}
-
 bool RepaintThrough(QWidget* widget, QPainter& painter) {
     // Qt marks the widget as being painted and would refuse to paint it again inside.
     const bool inPaint = widget->testAttribute(Qt::WA_WState_InPaintEvent);
@@ -334,14 +276,6 @@ QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window) {
     }
     const QPoint origin = Origin(window);
     return origin + (point - origin) / NativeFactor(window);
-}
-
-bool ScrollUncoveredPart(QWidget*, int, int, QWidget*, QRect*) {
-    return false;
-}
-
-bool ShowWithoutPointerQuery(QWidget*) {
-    return false;
 }
 
 bool RepaintThrough(QWidget*, QPainter&) {

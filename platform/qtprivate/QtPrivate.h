@@ -84,18 +84,6 @@ QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window);
 
 // ---- painting and scrolling ----
 
-// Has Qt move the widget's children by (dx, dy) and blit only the part of the widget that no sibling
-// above covers, when that is one rectangle smaller than the widget. Returns false, having done
-// nothing, when the caller is to scroll the whole widget (QWidget::scroll) itself. A child given as
-// fixed (the box's own scroll bar) stays where it is, unrepainted. Gives the rectangle blitted.
-bool ScrollUncoveredPart(QWidget* widget, int dx, int dy, QWidget* fixed = nullptr, QRect* blitted = nullptr);
-
-// Shows a child widget without Qt asking the X server where the pointer is (a round trip for every
-// widget shown in a window the pointer has been over): Qt is asked only when the pointer, where it
-// last was reported, lies on the widget, which then gets its enter event. Returns false, having
-// done nothing, when the caller is to show it (QWidget::show) itself.
-bool ShowWithoutPointerQuery(QWidget* widget);
-
 // Inside the widget's paint event: paints the whole widget again, through the given painter (which
 // scales to the device). Returns false, having painted nothing, where this cannot be done; Qt then
 // paints the widget as usual.
