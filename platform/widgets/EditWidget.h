@@ -9,8 +9,11 @@ class TEdit;
 
 class EditWidget : public QLineEdit {
 public:
-    EditWidget(TEdit* owner, QWidget* parent);
+    explicit EditWidget(QWidget* parent);
     TEdit* Owner() const { return owner; }
+    // Given once the control is built: Qt asks the widget's accessibility about it while the widget is
+    // still being made (its first caret position), before the control around it is.
+    void Attach(TEdit* control) { owner = control; }
     void Detach() { owner = nullptr; }
     // Whether assistive technology has been told of the box's first focus; until then it hears
     // nothing of its text or caret.
