@@ -1,6 +1,5 @@
 #include "platform/qtprivate/QtPrivate.h"
 
-#include <QAccessible>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMoveEvent>
@@ -315,18 +314,6 @@ bool RepaintThrough(QWidget* widget, QPainter& painter) {
     return true;
 }
 
-bool InstallAccessibleUpdateHandler(AccessibleUpdateHandler handler) {
-    QAccessible::installUpdateHandler(handler);
-    return true;
-}
-
-void ForwardAccessibleUpdate(QAccessibleEvent* event, AccessibleUpdateHandler handler) {
-    // Qt hands an update to assistive technology only when no handler is installed.
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(handler);
-}
-
 #else // the public paths
 
 QSize PlatformScreenSize(QScreen* screen) {
@@ -408,14 +395,6 @@ bool ShowWithoutPointerQuery(QWidget*) {
 
 bool RepaintThrough(QWidget*, QPainter&) {
     return false;
-}
-
-bool InstallAccessibleUpdateHandler(AccessibleUpdateHandler) {
-    return false;
-}
-
-void ForwardAccessibleUpdate(QAccessibleEvent* event, AccessibleUpdateHandler) {
-    QAccessible::updateAccessibility(event);
 }
 
 #endif

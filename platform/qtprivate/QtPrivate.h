@@ -14,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-class QAccessibleEvent;
 class QObject;
 class QPainter;
 class QScreen;
@@ -110,14 +109,5 @@ bool ShowWithoutPointerQuery(QWidget* widget);
 // scales to the device). Returns false, having painted nothing, where this cannot be done; Qt then
 // paints the widget as usual.
 bool RepaintThrough(QWidget* widget, QPainter& painter);
-
-// ---- accessibility updates ----
-
-using AccessibleUpdateHandler = void (*)(QAccessibleEvent* event);
-// Routes Qt's accessibility updates through the handler, which may hold some back. Returns false
-// where this is not done: every update then goes to assistive technology as Qt sends it.
-bool InstallAccessibleUpdateHandler(AccessibleUpdateHandler handler);
-// From inside the handler: hands the update on to assistive technology.
-void ForwardAccessibleUpdate(QAccessibleEvent* event, AccessibleUpdateHandler handler);
 
 } // namespace QtReach

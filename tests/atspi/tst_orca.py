@@ -11,7 +11,6 @@ cross and «Сохранить», and «Выход».
 Usage: tst_orca.py TRAINER_BINARY LOG_FILE
 """
 
-import os
 import re
 import subprocess
 import sys
@@ -22,10 +21,6 @@ from session import Failure, Session, root_of, run_stages, spoken_number
 
 EQUATIONS = 3
 SAID = 8  # seconds to wait for an utterance; a click by Orca can take a few
-# Built on the layer's public paths, Qt's accessibility updates go out as Qt sends them: a new box's
-# caret event comes before its focus, Orca takes it for the focus arriving and then says nothing of
-# the box. Its "where am I" (the keypad's Enter) tells of the box all the same.
-PRIVATE_PATHS = os.environ.get("TRAINER_QT_PATHS", "private") != "public"
 
 
 def expect(orca, pattern, since, what):
@@ -151,11 +146,6 @@ def answers(session, orca):
             # before any announcement that came with it, and speaks it after the card.
             expect(orca, notice(verdict + "."), since, "the verdict on card %d" % number)
             expect_braille(orca, verdict + ".", braille_since, "the verdict on card %d" % number)
-            if not PRIVATE_PATHS:
-                orca.settle()
-                print("SKIP  card %d announced on its own: built on the public paths, Orca is not told of "
-                      "the next box's focus in order; asked with «where am I»" % (number + 1))
-                session.key("KP_Enter")
             equation = expect(orca, card(number + 1), since, "card %d" % (number + 1))
             orca.settle()
             place_told_once(orca, number + 1, since, "card %d as it came" % (number + 1))
@@ -165,7 +155,7 @@ def answers(session, orca):
                 raise Failure("card %d's verdict was told %d times: %r" % (number, len(verdicts), spoken))
             as_notification = spoken[verdicts[0]].startswith("notification") or (
                 verdicts[0] > 0 and spoken[verdicts[0] - 1].rstrip(".") == "notification")
-            if PRIVATE_PATHS and as_notification and verdicts[0] > index_of(orca, card(number + 1), since) - since:
+            if as_notification and verdicts[0] > index_of(orca, card(number + 1), since) - since:
                 raise Failure("Orca 43 heard the notice on card %d after the next card: %r" % (number, spoken))
             if number == 1:
                 where_am_i(orca, session, 2, None, "«where am I» on the card waiting for an answer")
@@ -232,36 +222,10 @@ def click(session, orca, item, pattern, what):
     return expect(orca, pattern, since, what)
 
 
-def click_to_new_test(session, orca, item, what):
-    """Clicks the item, which starts a new test: its first card is spoken, or on the public paths its
-    box is, when asked with «where am I»."""
-    if PRIVATE_PATHS:
-        return click(session, orca, item, card(1), what)
-    review_to(session, orca, item)
-    since = orca.mark()
-    session.key("KP_Divide")
-    orca.settle()
-    print("SKIP  the new test's first card announced on its own: built on the public paths; asked with "
-          "«where am I»")
-    # Nothing is said once the new test is there, so the pupil asks until it is: a box asked about
-    # while being set up has no name yet, and Orca says nothing of it; the answered box, before, is
-    # told with its verdict. The new test's box has none.
-    said = []
-    for _ in range(5):
-        since = orca.mark()
-        session.key("KP_Enter")
-        match = orca.wait_for(EQUATION, 2, since)
-        orca.settle()
-        said = orca.speech()[since:]
-        if match and not any(utterance.startswith(("Верно", "Неверно")) for utterance in said):
-            return match
-    raise Failure("«where am I» never told of %s; Orca said last %r" % (what, said))
-
-
 def commands(session, orca):
     session.key("KP_Subtract")  # into flat review
     expect(orca, r"Entering flat review\.", 0, "that flat review began")
-    click_to_new_test(session, orca, "Новая", "the first card of a new test")
+    click(session, orca, "Новая", card(1), "the first card of a new test")
 
     click(session, orca, "Настройка", r"Настройка dialog", "the dialog")
     # The dialog's cross closes it, and the focus is back on the answer box.
@@ -270,7 +234,7 @@ def commands(session, orca):
         raise Failure("the cross closed the trainer instead of the dialog")
 
     click(session, orca, "Настройка", r"Настройка dialog", "the dialog again")
-    click_to_new_test(session, orca, "Сохранить", "the new test Сохранить starts")
+    click(session, orca, "Сохранить", card(1), "the new test Сохранить starts")
 
     review_to(session, orca, "Выход")
     session.key("KP_Divide")
