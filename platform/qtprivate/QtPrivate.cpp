@@ -242,14 +242,6 @@ bool FullScreenOnCompositorsOutput(QWindow* window) {
     return true;
 }
 
-QRect ToNativePixels(const QRect& rect, const QWindow* window) {
-    return window ? QHighDpi::toNativePixels(rect, window) : rect;
-}
-
-QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window) {
-    return window ? QHighDpi::fromNativeGlobalPosition(point, window) : point;
-}
-
 // Qt blits a scroll only where no sibling above overlaps the whole widget and repaints all of it
 // otherwise, so a bar laid over the widget's edge would cost a full repaint on every scroll. Where
 // the siblings leave one rectangle uncovered, only that is scrolled: what lies under them is not seen.
@@ -344,45 +336,12 @@ qreal ScreenScales::Natural(QScreen*) {
 
 void ScreenScales::Set(QScreen*, qreal) {}
 
-namespace {
-
-// The factor between a window's logical pixels and the screen's own: the whole device pixel ratio
-// where the platform's pixels are device pixels (X11), none where they are logical ones (Wayland).
-qreal NativeFactor(const QWindow* window) {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? 1
-                                                                                : window->devicePixelRatio();
-}
-
-QPoint Origin(const QWindow* window) {
-    return window->screen() ? window->screen()->geometry().topLeft() : QPoint();
-}
-
-} // namespace
-
 bool CanLeaveOutputToCompositor() {
     return false;
 }
 
 bool FullScreenOnCompositorsOutput(QWindow*) {
     return false;
-}
-
-QRect ToNativePixels(const QRect& rect, const QWindow* window) {
-    if (!window) {
-        return rect;
-    }
-    const qreal factor = NativeFactor(window);
-    const QPoint origin = Origin(window);
-    return QRect(origin + (rect.topLeft() - origin) * factor,
-                 QSize(qRound(rect.width() * factor), qRound(rect.height() * factor)));
-}
-
-QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window) {
-    if (!window) {
-        return point;
-    }
-    const QPoint origin = Origin(window);
-    return origin + (point - origin) / NativeFactor(window);
 }
 
 bool ScrollUncoveredPart(QWidget*, int, int, QWidget*, QRect*) {

@@ -84,13 +84,6 @@ bool CanLeaveOutputToCompositor();
 // false, having asked nothing, where this cannot be done; the caller then sets Qt's state itself.
 bool FullScreenOnCompositorsOutput(QWindow* window);
 
-// ---- assistive technology's pixels ----
-
-// A rectangle in a window's logical pixels in the screen's own pixels, and a point on the screen in
-// the screen's own pixels in logical ones.
-QRect ToNativePixels(const QRect& rect, const QWindow* window);
-QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window);
-
 // ---- painting and scrolling ----
 
 // Has Qt move the widget's children by (dx, dy) and blit only the part of the widget that no sibling
