@@ -16,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from screenreader import Orca
+from screenreader import Orca, says
 from session import Failure, Session, root_of, run_stages, spoken_number
 
 EQUATIONS = 3
@@ -36,8 +36,8 @@ def expect_in_order(orca, patterns, since, what):
     for pattern in patterns:
         expect(orca, pattern, since, what)
         spoken = orca.speech()
-        index = next(i for i in range(since, len(spoken)) if re.fullmatch(pattern, spoken[i]))
-        matches.append(re.fullmatch(pattern, spoken[index]))
+        index = next(i for i in range(since, len(spoken)) if says(pattern, spoken[i]))
+        matches.append(says(pattern, spoken[index]))
         since = index + 1
     return matches
 
@@ -81,7 +81,7 @@ def notice(text):
 
 def index_of(orca, pattern, since):
     spoken = orca.speech()
-    return next(i for i in range(since, len(spoken)) if re.fullmatch(pattern, spoken[i]))
+    return next(i for i in range(since, len(spoken)) if says(pattern, spoken[i]))
 
 
 def expect_braille(orca, text, since, what):
@@ -150,7 +150,7 @@ def answers(session, orca):
             orca.settle()
             place_told_once(orca, number + 1, since, "card %d as it came" % (number + 1))
             spoken = orca.speech()[since:]
-            verdicts = [i for i, u in enumerate(spoken) if re.fullmatch(r"(?:notification )?(?:Верно|Неверно).*", u)]
+            verdicts = [i for i, u in enumerate(spoken) if says(r"(?:notification )?(?:Верно|Неверно).*", u)]
             if len(verdicts) != 1:
                 raise Failure("card %d's verdict was told %d times: %r" % (number, len(verdicts), spoken))
             as_notification = spoken[verdicts[0]].startswith("notification") or (
