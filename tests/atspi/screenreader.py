@@ -8,6 +8,7 @@ speech lines ("SPEECH OUTPUT: '...'").
 
 import os
 import re
+import subprocess
 import sys
 import threading
 import time
@@ -74,6 +75,15 @@ class Orca:
                 self.process.wait(10)
             except Exception:
                 self.process.kill()
+
+    def command(self, module, name):
+        """Runs one of Orca's commands through its remote control on the session bus (Orca 51 and
+        later); False where this Orca has none."""
+        reply = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.gnome.Orca1.Service",
+             "/org/gnome/Orca1/Service/" + module, "org.gnome.Orca1.%s.%s" % (module, name), "boolean:true"],
+            env=self.session.env, capture_output=True, text=True)
+        return reply.returncode == 0
 
     def _read(self):
         pending = b""

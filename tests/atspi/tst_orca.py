@@ -170,7 +170,16 @@ def status_bar(session, orca):
     orca.settle()
     since = orca.mark()
     session.key("Insert+KP_Enter", "Insert+KP_Enter")
-    expect(orca, r"(?:.* )?status ?bar\.?", since, "the status bar")
+    told = r"(?:.* )?status ?bar\.?"
+    if orca.wait_for(told, SAID, since) is None:
+        # Orca 51 takes xdotool's Insert as its modifier for none of these keys (its log shows them as
+        # a plain KP_Enter, where am I); its remote control runs the same command.
+        orca.settle()
+        since = orca.mark()
+        if orca.command("WhereAmIPresenter", "PresentStatusBar"):
+            print("SKIP  the status bar by its keys: this Orca took no key as Orca-modified; asked through "
+                  "its remote control")
+    expect(orca, told, since, "the status bar")
     orca.settle()
     said = " ".join(orca.speech()[since:])
     for item in (r"Правильных ответов: 1", r"Ошибок: 2", r"Оценка: [2-5]", r"Время \d\d:\d\d"):
