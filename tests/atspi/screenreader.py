@@ -87,7 +87,7 @@ class Orca:
 
     def _read(self):
         pending = b""
-        with open(self.log_path, "wb") as copy:
+        with open(self.log_path, "wb", buffering=0) as copy:  # whole lines on disk as they come
             while True:
                 try:
                     chunk = os.read(self.master, 65536)

@@ -18,8 +18,9 @@ from screenreader import Orca, says
 from session import Failure, Session
 
 LAUNCHES = 20
-# Orca 48 speaks a push button as "button".
-TOLD = [r"alert Параметры командной строки\.", r"Количество_зачад Количество_слагаемых Диапазон\.?", r"ОК (?:push )?button\."]
+# Orca 48 speaks a push button as "button"; Orca 51 tells the alert by its caption alone, without the
+# role (the tree is checked to hold an alert all the same).
+TOLD = [r"(?:alert )?Параметры командной строки\.", r"Количество_зачад Количество_слагаемых Диапазон\.?", r"ОК (?:push )?button\."]
 CAPTION = "Параметры командной строки"
 MESSAGE = "Количество_зачад Количество_слагаемых Диапазон"
 # What Orca 48 logs when it takes a live object of the trainer for dead: the application, an event's
