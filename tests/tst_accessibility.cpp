@@ -195,6 +195,8 @@ private slots:
     void textQueriesAnswerAtTheEnd_data();
     void textQueriesAnswerAtTheEnd();
     void answeredBoxCannotBeEdited();
+    void boxOffersItsTextFromItsFirstFocus();
+    void controlMadeWhileListenedToReadsAsItself();
     void dialogIsModalAndTheWindowBehindIsOutOfReach();
     void errorBoxIsAModalAlertAndTheWindowBehindIsOutOfReach();
     void errorBoxOverTheDialogPutsTheDialogOutOfReach();
@@ -562,6 +564,57 @@ void TestAccessibility::answeredBoxCannotBeEdited() {
     QCOMPARE(card->answerEdit->Text(), String("4"));
     QVERIFY(box->state().readOnly);
     QVERIFY(!box->state().editable);
+}
+
+// A box offers no text until it has had the focus once: Qt's bridge then drops the caret and text
+// events a new box sends while it is set up, which a screen reader would take for the focus arriving
+// and so miss the focus itself. From its first focus on it offers its text for good.
+void TestAccessibility::boxOffersItsTextFromItsFirstFocus() {
+    Task* first = TrainerRun::Newest();
+    QAccessibleInterface* answered = InterfaceOf(first->answerEdit);
+    QVERIFY(first->answerEdit->Focused());
+    QVERIFY(answered->textInterface());
+    TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
+    QVERIFY(answered->textInterface()); // kept once the focus has moved on
+    QVERIFY(answered->editableTextInterface());
+    QVERIFY(TrainerRun::Newest()->answerEdit->Focused());
+    QVERIFY(InterfaceOf(TrainerRun::Newest()->answerEdit)->textInterface());
+
+    // The settings' boxes hold their texts long before the dialog first gives one the focus.
+    TEdit* tasks = frmSettings->iptTasksCount;
+    QAccessibleInterface* waiting = InterfaceOf(tasks);
+    QVERIFY(!tasks->Text().IsEmpty());
+    QVERIFY(!waiting->textInterface());
+    QVERIFY(!waiting->editableTextInterface());
+    QCOMPARE(waiting->text(QAccessible::Value), tasks->Text().ToQString()); // still read as a value
+    QCOMPARE(waiting->role(), QAccessible::EditableText);
+    bool offered = false;
+    WhileDialogIsModal([&] {
+        QVERIFY(tasks->Focused());
+        offered = waiting->textInterface() && waiting->editableTextInterface();
+    });
+    Press(QStringLiteral("Настройка"));
+    QTRY_VERIFY(offered);
+    QTRY_VERIFY(!frmSettings->Widget()->isVisible());
+    QVERIFY(waiting->textInterface());
+    QCOMPARE(waiting->textInterface()->text(0, waiting->textInterface()->characterCount()),
+             tasks->Text().ToQString());
+}
+
+// With a screen reader listening, Qt 6.11 asks for a widget's interface while QWidget's constructor
+// sets its parent, before the control's widget is one; a badge made then read as a nameless filler.
+void TestAccessibility::controlMadeWhileListenedToReadsAsItself() {
+    QAccessible::setActive(true);
+    TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
+    Task* answered = currentTest->tasks[0];
+    QAccessibleInterface* badge = InterfaceOf(answered->result->panel);
+    const QString name = Name(badge);
+    const QAccessible::Role role = badge->role();
+    const bool inCard = InterfaceOf(answered->panel)->indexOfChild(badge) >= 0;
+    QAccessible::setActive(false);
+    QCOMPARE(role, QAccessible::StaticText);
+    QCOMPARE(name, QStringLiteral("Верно"));
+    QVERIFY(inCard);
 }
 
 // While the dialog is shown modally it is a modal dialog named «Настройка»; behind it the window's

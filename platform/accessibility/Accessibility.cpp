@@ -4,12 +4,12 @@
 #include "platform/components/ComponentObserver.h"
 #include "platform/components/Controls.h"
 #include "platform/components/Modality.h"
-#include "platform/qtprivate/QtPrivate.h"
 #include "platform/text/String.h"
 #include "platform/widgets/EditWidget.h"
 #include "platform/widgets/Widgets.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QMessageBox>
 #include <QScrollBar>
 
@@ -43,41 +43,6 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
 }
 
 // ---- events ----
-
-// A new box sends caret and text events while it is being set up. A screen reader takes the first
-// of them for the focus arriving there, and then ignores the real focus event: the new equation would
-// go unspoken. So a box says nothing of its text until it has had the focus once.
-bool HeldBack(QAccessibleEvent* event) {
-    auto* edit = dynamic_cast<EditWidget*>(event->object());
-    if (!edit) {
-        return false;
-    }
-    switch (event->type()) {
-    case QAccessible::Focus:
-        edit->MarkFocusAnnounced();
-        return false;
-    case QAccessible::TextCaretMoved:
-    case QAccessible::TextInserted:
-    case QAccessible::TextRemoved:
-    case QAccessible::TextUpdated:
-    case QAccessible::TextSelectionChanged:
-    case QAccessible::TextAttributeChanged:
-    case QAccessible::ValueChanged:
-        return !edit->FocusAnnounced();
-    default:
-        return false;
-    }
-}
-
-void ForwardUnlessHeldBack(QAccessibleEvent* event) {
-    if (HeldBack(event)) {
-        return;
-    }
-    if (event->type() == QAccessible::Focus) {
-        AnnouncementFocusMoved();
-    }
-    QtReach::ForwardAccessibleUpdate(event, ForwardUnlessHeldBack);
-}
 
 void TellControlChanged(TControl* control, AccessibleChange change) {
     if (!QAccessible::isActive()) {
@@ -113,7 +78,16 @@ void TellControlChanged(TControl* control, AccessibleChange change) {
 class AccessibilityObserver : public QObject, public ComponentObserver {
 public:
     explicit AccessibilityObserver(QObject* application)
-        : QObject(application) {}
+        : QObject(application) {
+        // A notice tells of the box that had the focus; it ends as the focus moves on (Announcement.cpp).
+        if (auto* widgets = qobject_cast<QApplication*>(application)) {
+            connect(widgets, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+                if (now) {
+                    AnnouncementFocusMoved();
+                }
+            });
+        }
+    }
     ~AccessibilityObserver() override {
         if (CurrentObserver() == this) {
             SetComponentObserver(nullptr);
@@ -147,11 +121,10 @@ AccessibilityState& a11y::State() {
 }
 
 void InstallAccessibility() {
-    // Qt keeps factories and the update handler for the whole process.
+    // Qt keeps factories for the whole process.
     static bool installedInQt = false;
     if (!installedInQt) {
         QAccessible::installFactory(Factory);
-        QtReach::InstallAccessibleUpdateHandler(ForwardUnlessHeldBack);
         installedInQt = true;
     }
     if (!RunningObserver() && QCoreApplication::instance()) {

@@ -42,7 +42,15 @@ public:
     EditWidget* Edit() const { return static_cast<EditWidget*>(widget()); }
     TEdit* Owner() const { return Edit()->Owner(); }
 
+    // A new box sends caret and text events while it is being set up. A screen reader takes the first
+    // of them for the focus arriving there, and then ignores the real focus event: the new equation
+    // would go unspoken. Qt's bridge drops a text or caret event of an object that offers no text, so
+    // a box offers none until it has had the focus once.
     void* interface_cast(QAccessible::InterfaceType type) override {
+        const bool text = type == QAccessible::TextInterface || type == QAccessible::EditableTextInterface;
+        if (text && !Edit()->FocusedOnce()) {
+            return nullptr;
+        }
         if (type == QAccessible::TextInterface) {
             return static_cast<QAccessibleTextInterface*>(this);
         }

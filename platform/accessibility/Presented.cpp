@@ -4,10 +4,11 @@
 #include "platform/components/ExtCtrls.h"
 #include "platform/components/Forms.h"
 #include "platform/components/StdCtrls.h"
-#include "platform/qtprivate/QtPrivate.h"
 #include "platform/widgets/EditWidget.h"
 #include "platform/widgets/Widgets.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 namespace a11y {
@@ -82,15 +83,45 @@ TWinControl* LabelledControl(const TLabel* label) {
 
 // Qt 6.4 hands assistive technology its logical geometry as it stands; a screen reader clicks, and a
 // magnifier follows the focus, in the screen's own pixels. They differ wherever Qt scales the screen
-// (a screen smaller than the design, a HiDPI one), so every rectangle and point is mapped here.
+// (a screen smaller than the design, a HiDPI one), so every rectangle and point is mapped here. Qt
+// keeps a screen's top-left corner in the screen's own pixels and scales about it by the window's
+// whole device pixel ratio where the platform's pixels are device pixels (X11, offscreen); Wayland's
+// are logical ones already.
+namespace {
+
+const QWindow* WindowOf(const QWidget* widget) {
+    return widget ? widget->window()->windowHandle() : nullptr;
+}
+
+qreal NativeFactor(const QWindow* window) {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? 1
+                                                                                : window->devicePixelRatio();
+}
+
+QPoint ScreenOrigin(const QWindow* window) {
+    return window->screen() ? window->screen()->geometry().topLeft() : QPoint();
+}
+
+} // namespace
+
 QRect ToScreenPixels(const QRect& rect, const QWidget* widget) {
-    const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
-    return QtReach::ToNativePixels(rect, window);
+    const QWindow* window = WindowOf(widget);
+    if (!window) {
+        return rect;
+    }
+    const qreal factor = NativeFactor(window);
+    const QPoint origin = ScreenOrigin(window);
+    return QRect(origin + (rect.topLeft() - origin) * factor,
+                 QSize(qRound(rect.width() * factor), qRound(rect.height() * factor)));
 }
 
 QPoint FromScreenPixels(const QPoint& point, const QWidget* widget) {
-    const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
-    return QtReach::FromNativeGlobalPosition(point, window);
+    const QWindow* window = WindowOf(widget);
+    if (!window) {
+        return point;
+    }
+    const QPoint origin = ScreenOrigin(window);
+    return origin + (point - origin) / NativeFactor(window);
 }
 
 // A control given no parent yet waits, hidden, inside its owner's widget: it is in no one's tree. A

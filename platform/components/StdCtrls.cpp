@@ -205,9 +205,8 @@ Word VirtualKeyOf(const QKeyEvent& event) {
 
 // ---- EditWidget ----
 
-EditWidget::EditWidget(TEdit* owner, QWidget* parent)
-    : QLineEdit(parent)
-    , owner(owner) {
+EditWidget::EditWidget(QWidget* parent)
+    : QLineEdit(parent) {
     setFrame(true);
     // A classic single-line edit's limit, and Qt's own: a longer paste is cut there. Without a
     // limit a 10 MB paste kept the window busy for a minute, shaping the whole text on every paint.
@@ -341,8 +340,9 @@ void EditWidget::paintEvent(QPaintEvent* event) {
 // ---- TEdit ----
 
 TEdit::TEdit(TComponent* owner)
-    : TWinControl(owner, new EditWidget(this, FirstWidgetParent(owner))) {
+    : TWinControl(owner, new EditWidget(FirstWidgetParent(owner))) {
     edit = static_cast<EditWidget*>(Widget());
+    edit->Attach(this);
     SetDefaultColor(clWindow);
     SetTabStop(true);
     SetBounds(0, 0, 121, 21);

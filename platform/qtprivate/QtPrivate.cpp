@@ -1,6 +1,5 @@
 #include "platform/qtprivate/QtPrivate.h"
 
-#include <QAccessible>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
@@ -184,12 +183,6 @@ void ScreenScales::Set(QScreen* screen, qreal scale) {
     SetFactor(screen, scale);
 }
 
-QRect ToNativePixels(const QRect& rect, const QWindow* window) {
-    return window ? QHighDpi::toNativePixels(rect, window) : rect;
-}
-
-QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window) {
-    return window ? QHighDpi::fromNativeGlobalPosition(point, window) : point;
 }
 
 bool RepaintThrough(QWidget* widget, QPainter& painter) {
@@ -201,18 +194,6 @@ bool RepaintThrough(QWidget* widget, QPainter& painter) {
     widget->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
     widget->setAttribute(Qt::WA_WState_InPaintEvent, inPaint);
     return true;
-}
-
-bool InstallAccessibleUpdateHandler(AccessibleUpdateHandler handler) {
-    QAccessible::installUpdateHandler(handler);
-    return true;
-}
-
-void ForwardAccessibleUpdate(QAccessibleEvent* event, AccessibleUpdateHandler handler) {
-    // Qt hands an update to assistive technology only when no handler is installed.
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(handler);
 }
 
 #else // the public paths
@@ -245,49 +226,8 @@ qreal ScreenScales::Natural(QScreen*) {
 
 void ScreenScales::Set(QScreen*, qreal) {}
 
-namespace {
-
-// The factor between a window's logical pixels and the screen's own: the whole device pixel ratio
-// where the platform's pixels are device pixels (X11), none where they are logical ones (Wayland).
-qreal NativeFactor(const QWindow* window) {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? 1
-                                                                                : window->devicePixelRatio();
-}
-
-QPoint Origin(const QWindow* window) {
-    return window->screen() ? window->screen()->geometry().topLeft() : QPoint();
-}
-
-} // namespace
-
-QRect ToNativePixels(const QRect& rect, const QWindow* window) {
-    if (!window) {
-        return rect;
-    }
-    const qreal factor = NativeFactor(window);
-    const QPoint origin = Origin(window);
-    return QRect(origin + (rect.topLeft() - origin) * factor,
-                 QSize(qRound(rect.width() * factor), qRound(rect.height() * factor)));
-}
-
-QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window) {
-    if (!window) {
-        return point;
-    }
-    const QPoint origin = Origin(window);
-    return origin + (point - origin) / NativeFactor(window);
-}
-
 bool RepaintThrough(QWidget*, QPainter&) {
     return false;
-}
-
-bool InstallAccessibleUpdateHandler(AccessibleUpdateHandler) {
-    return false;
-}
-
-void ForwardAccessibleUpdate(QAccessibleEvent* event, AccessibleUpdateHandler) {
-    QAccessible::updateAccessibility(event);
 }
 
 #endif

@@ -14,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-class QAccessibleEvent;
 class QObject;
 class QPainter;
 class QScreen;
@@ -75,12 +74,6 @@ private:
     std::unique_ptr<DesktopScaleWatch> watch;
 };
 
-// ---- assistive technology's pixels ----
-
-// A rectangle in a window's logical pixels in the screen's own pixels, and a point on the screen in
-// the screen's own pixels in logical ones.
-QRect ToNativePixels(const QRect& rect, const QWindow* window);
-QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window);
 
 // ---- painting and scrolling ----
 
@@ -88,14 +81,5 @@ QPoint FromNativeGlobalPosition(const QPoint& point, const QWindow* window);
 // scales to the device). Returns false, having painted nothing, where this cannot be done; Qt then
 // paints the widget as usual.
 bool RepaintThrough(QWidget* widget, QPainter& painter);
-
-// ---- accessibility updates ----
-
-using AccessibleUpdateHandler = void (*)(QAccessibleEvent* event);
-// Routes Qt's accessibility updates through the handler, which may hold some back. Returns false
-// where this is not done: every update then goes to assistive technology as Qt sends it.
-bool InstallAccessibleUpdateHandler(AccessibleUpdateHandler handler);
-// From inside the handler: hands the update on to assistive technology.
-void ForwardAccessibleUpdate(QAccessibleEvent* event, AccessibleUpdateHandler handler);
 
 } // namespace QtReach

@@ -9,16 +9,24 @@ class TEdit;
 
 class EditWidget : public QLineEdit {
 public:
-    EditWidget(TEdit* owner, QWidget* parent);
+    explicit EditWidget(QWidget* parent);
     TEdit* Owner() const { return owner; }
+    // Given once the control is built: Qt asks the widget's accessibility about it while the widget is
+    // still being made (its first caret position), before the control around it is.
+    void Attach(TEdit* control) { owner = control; }
     void Detach() { owner = nullptr; }
-    // Whether assistive technology has been told of the box's first focus; until then it hears
-    // nothing of its text or caret.
-    bool FocusAnnounced() const { return focusAnnounced; }
-    void MarkFocusAnnounced() { focusAnnounced = true; }
+    // Whether the box has had the focus; until then assistive technology hears nothing of its text
+    // or caret (platform/accessibility/EditAccessible.cpp).
+    bool FocusedOnce() const { return focusedOnce; }
     QRect CaretRect() const { return cursorRect(); }
 
 protected:
+    // Marked once Qt's line edit has taken the focus in: what it tells of its caret there is still held
+    // back, and Qt's focus event for assistive technology follows.
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        focusedOnce = true;
+    }
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -32,5 +40,5 @@ private:
     QString WithinLimit(const QString& text) const;
 
     TEdit* owner = nullptr;
-    bool focusAnnounced = false;
+    bool focusedOnce = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/components/Controls.h"
 #include "platform/widgets/Painting.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
@@ -30,6 +31,14 @@ ControlWidget::ControlWidget(QWidget* parent)
     setMouseTracking(true);
     // A cursor of its own, so that a child window never shows the hand its parent shows over a button.
     setCursor(Qt::ArrowCursor);
+    // Qt 6.11 tells accessibility of the new parent inside QWidget's constructor, before this one runs,
+    // and keeps the plain widget's interface it made then for the widget's whole life: a screen reader
+    // would find a nameless filler where the control is (a card's badge). No one has been told of that
+    // interface yet; it goes, and the layer's is made when next asked.
+    if (QAccessible::isActive()) {
+        QAccessible::deleteAccessibleInterface(
+            QAccessible::uniqueId(QAccessible::queryAccessibleInterface(this)));
+    }
 }
 
 void ControlWidget::Forget(const TControl* child) {

@@ -8,25 +8,33 @@ speech lines ("SPEECH OUTPUT: '...'").
 
 import os
 import re
+import subprocess
 import sys
 import threading
 import time
 import tty
 
-# "SPEECH OUTPUT: 'text'", then the voice it was spoken with.
 # Orca will not start while any other Orca of the same user runs anywhere on the machine, whatever
-# its session: a pupil's own screen reader, or this test run twice at once. Each test session is
-# private, so its Orca is started without that check.
+# its session: a pupil's own screen reader, or another of these tests at the same time. Each test
+# session is private (its own buses, runtime folder and home), so its Orca is started without that
+# check, which Orca 43 and 48 call otherOrcas and Orca 51 other_orcas.
 LAUNCHER = """
 import shutil, sys
 path = shutil.which("orca") or "/usr/bin/orca"
 namespace = {"__name__": "orca_in_a_test_session", "__file__": path}
 exec(compile(open(path).read(), path, "exec"), namespace)
-namespace["otherOrcas"] = lambda: []
+namespace["otherOrcas"] = namespace["other_orcas"] = lambda: []
 sys.argv[0] = path
 sys.exit(namespace["main"]())
 """
 
+def says(pattern, utterance):
+    """The match of an utterance that is the pattern, whoever's wording it is in: Orca 51 ends with a role
+    ("... text") where Orca 43 and 48 put a full stop after it. None when it is not."""
+    return re.fullmatch(pattern, utterance) or re.fullmatch(pattern, utterance + ".")
+
+
+# "SPEECH OUTPUT: 'text'", then the voice it was spoken with.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?(?:\[?\{.*\}\]?)?$")
 # "BRAILLE LINE:  'text'": what the braille display shows.
 BRAILLE = re.compile(r"BRAILLE LINE:\s+'(.*)'\s*$")
@@ -44,11 +52,13 @@ class Orca:
     def start(self):
         self.master, self.slave = os.openpty()
         tty.setraw(self.slave)
-        prefs = os.path.join(self.session.root, "orca")
-        os.makedirs(prefs)
-        env = dict(self.session.env, LANG="C.UTF-8")
+        # Orca keeps its settings in the user's data folder, here the session's own: every Orca reads
+        # it, where Orca 51 no longer takes a folder on its command line.
+        data = os.path.join(self.session.root, "data")
+        os.makedirs(data)
+        env = dict(self.session.env, LANG="C.UTF-8", XDG_DATA_HOME=data)
         self.process = self.session.spawn(
-            [sys.executable, "-c", LAUNCHER, "--user-prefs", prefs, "--debug-file", os.ttyname(self.slave)],
+            [sys.executable, "-c", LAUNCHER, "--debug-file", os.ttyname(self.slave)],
             env=env,
             stdout=open(self.log_path + ".out", "w"),
             stderr=open(self.log_path + ".out", "a"),
@@ -66,9 +76,18 @@ class Orca:
             except Exception:
                 self.process.kill()
 
+    def command(self, module, name):
+        """Runs one of Orca's commands through its remote control on the session bus (Orca 51 and
+        later); False where this Orca has none."""
+        reply = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.gnome.Orca1.Service",
+             "/org/gnome/Orca1/Service/" + module, "org.gnome.Orca1.%s.%s" % (module, name), "boolean:true"],
+            env=self.session.env, capture_output=True, text=True)
+        return reply.returncode == 0
+
     def _read(self):
         pending = b""
-        with open(self.log_path, "wb") as copy:
+        with open(self.log_path, "wb", buffering=0) as copy:  # whole lines on disk as they come
             while True:
                 try:
                     chunk = os.read(self.master, 65536)
@@ -106,11 +125,10 @@ class Orca:
 
     def wait_for(self, pattern, seconds=5, since=0):
         """The first utterance from index since that matches pattern (fully); None on timeout."""
-        expression = re.compile(pattern)
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             for utterance in self.speech()[since:]:
-                match = expression.fullmatch(utterance)
+                match = says(pattern, utterance)
                 if match:
                     return match
             time.sleep(0.05)

@@ -18,8 +18,7 @@ from session import Failure, Session, card_of, root_of, run_stages, spoken_numbe
 EQUATIONS = 3
 ACTION_TIMEOUT = 0.8  # what libatspi waits for a reply by default
 # Built on the layer's public paths (TRAINER_QT_PATHS=public), no screen is scaled: on one too small
-# for the design it is laid out as it is, and Qt's accessibility updates go out as Qt sends them, a new
-# box's text events before its focus.
+# for the design it is laid out as it is.
 PRIVATE_PATHS = os.environ.get("TRAINER_QT_PATHS", "private") != "public"
 
 
@@ -356,11 +355,7 @@ def answers(client):
             seen = from_box()
             focus = next(i for i, e in enumerate(seen) if e[0] == "object:state-changed:focused" and e[1])
             early = [e for e in seen[:focus] if e[0].startswith(("object:text-caret-moved", "object:text-changed"))]
-            if PRIVATE_PATHS:
-                check(not early, "the new box told of its text before its focus: %r" % (early,))
-            elif number == 1:
-                print("SKIP  a new box silent until its focus: built on the public paths, Qt's updates are not "
-                      "held back")
+            check(not early, "the new box told of its text before its focus: %r" % (early,))
             _, next_box = client.box_of_card(number + 1)
             check(box.description == verdict + ".", "card %d's box describes %r" % (number, box.description))
             check(next_box.description == "", "the unanswered box describes %r" % next_box.description)

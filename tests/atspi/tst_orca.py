@@ -11,21 +11,16 @@ cross and «Сохранить», and «Выход».
 Usage: tst_orca.py TRAINER_BINARY LOG_FILE
 """
 
-import os
 import re
 import subprocess
 import sys
 import time
 
-from screenreader import Orca
+from screenreader import Orca, says
 from session import Failure, Session, root_of, run_stages, spoken_number
 
 EQUATIONS = 3
 SAID = 8  # seconds to wait for an utterance; a click by Orca can take a few
-# Built on the layer's public paths, Qt's accessibility updates go out as Qt sends them: a new box's
-# caret event comes before its focus, Orca takes it for the focus arriving and then says nothing of
-# the box. Its "where am I" (the keypad's Enter) tells of the box all the same.
-PRIVATE_PATHS = os.environ.get("TRAINER_QT_PATHS", "private") != "public"
 
 
 def expect(orca, pattern, since, what):
@@ -41,8 +36,8 @@ def expect_in_order(orca, patterns, since, what):
     for pattern in patterns:
         expect(orca, pattern, since, what)
         spoken = orca.speech()
-        index = next(i for i in range(since, len(spoken)) if re.fullmatch(pattern, spoken[i]))
-        matches.append(re.fullmatch(pattern, spoken[index]))
+        index = next(i for i in range(since, len(spoken)) if says(pattern, spoken[i]))
+        matches.append(says(pattern, spoken[index]))
         since = index + 1
     return matches
 
@@ -86,7 +81,7 @@ def notice(text):
 
 def index_of(orca, pattern, since):
     spoken = orca.speech()
-    return next(i for i in range(since, len(spoken)) if re.fullmatch(pattern, spoken[i]))
+    return next(i for i in range(since, len(spoken)) if says(pattern, spoken[i]))
 
 
 def expect_braille(orca, text, since, what):
@@ -151,21 +146,16 @@ def answers(session, orca):
             # before any announcement that came with it, and speaks it after the card.
             expect(orca, notice(verdict + "."), since, "the verdict on card %d" % number)
             expect_braille(orca, verdict + ".", braille_since, "the verdict on card %d" % number)
-            if not PRIVATE_PATHS:
-                orca.settle()
-                print("SKIP  card %d announced on its own: built on the public paths, Orca is not told of "
-                      "the next box's focus in order; asked with «where am I»" % (number + 1))
-                session.key("KP_Enter")
             equation = expect(orca, card(number + 1), since, "card %d" % (number + 1))
             orca.settle()
             place_told_once(orca, number + 1, since, "card %d as it came" % (number + 1))
             spoken = orca.speech()[since:]
-            verdicts = [i for i, u in enumerate(spoken) if re.fullmatch(r"(?:notification )?(?:Верно|Неверно).*", u)]
+            verdicts = [i for i, u in enumerate(spoken) if says(r"(?:notification )?(?:Верно|Неверно).*", u)]
             if len(verdicts) != 1:
                 raise Failure("card %d's verdict was told %d times: %r" % (number, len(verdicts), spoken))
             as_notification = spoken[verdicts[0]].startswith("notification") or (
                 verdicts[0] > 0 and spoken[verdicts[0] - 1].rstrip(".") == "notification")
-            if PRIVATE_PATHS and as_notification and verdicts[0] > index_of(orca, card(number + 1), since) - since:
+            if as_notification and verdicts[0] > index_of(orca, card(number + 1), since) - since:
                 raise Failure("Orca 43 heard the notice on card %d after the next card: %r" % (number, spoken))
             if number == 1:
                 where_am_i(orca, session, 2, None, "«where am I» on the card waiting for an answer")
@@ -180,7 +170,16 @@ def status_bar(session, orca):
     orca.settle()
     since = orca.mark()
     session.key("Insert+KP_Enter", "Insert+KP_Enter")
-    expect(orca, r"(?:.* )?status ?bar\.?", since, "the status bar")
+    told = r"(?:.* )?status ?bar\.?"
+    if orca.wait_for(told, SAID, since) is None:
+        # Orca 51 takes xdotool's Insert as its modifier for none of these keys (its log shows them as
+        # a plain KP_Enter, where am I); its remote control runs the same command.
+        orca.settle()
+        since = orca.mark()
+        if orca.command("WhereAmIPresenter", "PresentStatusBar"):
+            print("SKIP  the status bar by its keys: this Orca took no key as Orca-modified; asked through "
+                  "its remote control")
+    expect(orca, told, since, "the status bar")
     orca.settle()
     said = " ".join(orca.speech()[since:])
     for item in (r"Правильных ответов: 1", r"Ошибок: 2", r"Оценка: [2-5]", r"Время \d\d:\d\d"):
@@ -232,36 +231,10 @@ def click(session, orca, item, pattern, what):
     return expect(orca, pattern, since, what)
 
 
-def click_to_new_test(session, orca, item, what):
-    """Clicks the item, which starts a new test: its first card is spoken, or on the public paths its
-    box is, when asked with «where am I»."""
-    if PRIVATE_PATHS:
-        return click(session, orca, item, card(1), what)
-    review_to(session, orca, item)
-    since = orca.mark()
-    session.key("KP_Divide")
-    orca.settle()
-    print("SKIP  the new test's first card announced on its own: built on the public paths; asked with "
-          "«where am I»")
-    # Nothing is said once the new test is there, so the pupil asks until it is: a box asked about
-    # while being set up has no name yet, and Orca says nothing of it; the answered box, before, is
-    # told with its verdict. The new test's box has none.
-    said = []
-    for _ in range(5):
-        since = orca.mark()
-        session.key("KP_Enter")
-        match = orca.wait_for(EQUATION, 2, since)
-        orca.settle()
-        said = orca.speech()[since:]
-        if match and not any(utterance.startswith(("Верно", "Неверно")) for utterance in said):
-            return match
-    raise Failure("«where am I» never told of %s; Orca said last %r" % (what, said))
-
-
 def commands(session, orca):
     session.key("KP_Subtract")  # into flat review
     expect(orca, r"Entering flat review\.", 0, "that flat review began")
-    click_to_new_test(session, orca, "Новая", "the first card of a new test")
+    click(session, orca, "Новая", card(1), "the first card of a new test")
 
     click(session, orca, "Настройка", r"Настройка dialog", "the dialog")
     # The dialog's cross closes it, and the focus is back on the answer box.
@@ -270,7 +243,7 @@ def commands(session, orca):
         raise Failure("the cross closed the trainer instead of the dialog")
 
     click(session, orca, "Настройка", r"Настройка dialog", "the dialog again")
-    click_to_new_test(session, orca, "Сохранить", "the new test Сохранить starts")
+    click(session, orca, "Сохранить", card(1), "the new test Сохранить starts")
 
     review_to(session, orca, "Выход")
     session.key("KP_Divide")

@@ -11,16 +11,16 @@ objects for dead; any other miss fails.
 Usage: tst_orca_help.py TRAINER_BINARY LOG_FILE [LAUNCHES]
 """
 
-import re
 import sys
 import time
 
-from screenreader import Orca
+from screenreader import Orca, says
 from session import Failure, Session
 
 LAUNCHES = 20
-# Orca 48 speaks a push button as "button".
-TOLD = [r"alert Параметры командной строки\.", r"Количество_зачад Количество_слагаемых Диапазон\.?", r"ОК (?:push )?button\."]
+# Orca 48 speaks a push button as "button"; Orca 51 tells the alert by its caption alone, without the
+# role (the tree is checked to hold an alert all the same).
+TOLD = [r"(?:alert )?Параметры командной строки\.", r"Количество_зачад Количество_слагаемых Диапазон\.?", r"ОК (?:push )?button\."]
 CAPTION = "Параметры командной строки"
 MESSAGE = "Количество_зачад Количество_слагаемых Диапазон"
 # What Orca 48 logs when it takes a live object of the trainer for dead: the application, an event's
@@ -31,11 +31,11 @@ TAKEN_FOR_DEAD = ("App for event source is [DEAD]", "Ignoring defunct object: [D
 
 def told_in_order(spoken):
     """Caption, message and button, in this order, the message once."""
-    if sum(bool(re.fullmatch(TOLD[1], utterance)) for utterance in spoken) > 1:
+    if sum(bool(says(TOLD[1], utterance)) for utterance in spoken) > 1:
         return False
     at = 0
     for pattern in TOLD:
-        at = next((i + 1 for i in range(at, len(spoken)) if re.fullmatch(pattern, spoken[i])), None)
+        at = next((i + 1 for i in range(at, len(spoken)) if says(pattern, spoken[i])), None)
         if at is None:
             return False
     return True
