@@ -64,7 +64,15 @@ struct LayerState {
     std::vector<ModalLayer> modalLayers;
     // Stops the caret's blinking while no one works; made once Qt runs.
     std::unique_ptr<CaretRest> caretRest;
+    // Widget pixels per design pixel: below 1 where the main form's screen is smaller than its design.
+    qreal scale = 1;
 };
 
 // The running application's state, or null while none runs; then nothing is kept.
 LayerState* TheLayerState();
+
+// The running application's scale of the design (1 while none runs).
+inline qreal LayerScale() {
+    const LayerState* layer = TheLayerState();
+    return layer ? layer->scale : 1;
+}

@@ -1,7 +1,9 @@
 #include "platform/components/ScrollBox.h"
 
 #include "platform/components/ExtCtrls.h"
+#include "platform/components/LayerState.h"
 #include "platform/qtprivate/QtPrivate.h"
+#include "platform/widgets/Painting.h"
 #include "platform/widgets/Widgets.h"
 
 #include <QApplication>
@@ -191,6 +193,11 @@ void TScrollBox::ChildrenChanged() {
     UpdateRanges();
 }
 
+void TScrollBox::ScaleChanged() {
+    TWinControl::ScaleChanged();
+    PlaceScrollBar();
+}
+
 void TScrollBox::ClientSizeChanged() {
     UpdateRanges();
     AlignControls();
@@ -225,12 +232,11 @@ void TScrollBox::ScrollFocusInView(QWidget* focus) {
     while (child->parentWidget() != widget) {
         child = child->parentWidget();
     }
-    const QPoint origin = ClientOrigin();
-    const QRect childRect = child->geometry().translated(-origin);
+    const QRect childRect = WidgetToClient(child->geometry());
     if (childRect.height() <= ViewHeight()) {
         ScrollRectInView(childRect);
     } else {
-        ScrollRectInView(QRect(focus->mapTo(widget, QPoint(0, 0)) - origin, focus->size()));
+        ScrollRectInView(WidgetToClient(QRect(focus->mapTo(widget, QPoint(0, 0)), focus->size())));
     }
 }
 
@@ -248,11 +254,17 @@ int TScrollBox::KeyboardCover() const {
     if (!inputMethod->isVisible() || keyboard.isEmpty() || !widget->isVisible()) {
         return 0;
     }
-    const QRect client(widget->mapTo(widget->window(), ClientOrigin()), QSize(ClientWidth(), ClientHeight()));
+    const QRect onWidget = ClientToWidget(QRect(0, 0, ClientWidth(), ClientHeight()));
+    const QRect client(widget->mapTo(widget->window(), onWidget.topLeft()), onWidget.size());
     if (!client.intersects(keyboard)) {
         return 0;
     }
-    return client.bottom() + 1 - std::max(keyboard.top(), client.top());
+    const int rows = client.bottom() + 1 - std::max(keyboard.top(), client.top());
+    return static_cast<int>(std::ceil(rows / LayerScale() - 1e-6)); // in design pixels
+}
+
+QPoint TScrollBox::ScrollShift() const {
+    return {horizontal.position, vertical.position};
 }
 
 // While a keyboard covers the box's lower part, the sheet scrolls on past its end so that the
@@ -312,7 +324,8 @@ bool TScrollBox::FingerDrag(QObject* target, QMouseEvent* event) {
             drag.dragging = true;
         }
         if (drag.dragging) {
-            ScrollTo(vertical, drag.startPosition - static_cast<int>(std::lround(y - drag.startY)));
+            ScrollTo(vertical,
+                     drag.startPosition - static_cast<int>(std::lround((y - drag.startY) / LayerScale())));
         }
         return drag.dragging;
     case QEvent::MouseButtonRelease: {
@@ -368,9 +381,17 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
     // view would be painted a frame late, as what the blit moved lies outside the repainted strip.
     ShowPlacedControls();
     updating = true;
+    // The pixels move by the difference of the scaled positions, each rounded: the children, placed
+    // by DesignTransform, then lie where the blit has put their pixels.
+    const QPointF scales = Scales();
+    const qreal scale = &which == &vertical ? scales.y() : scales.x();
+    const auto pixelsAt = [scale](int position) {
+        return NearestPixel(position * scale);
+    };
+    const int pixels = pixelsAt(which.position) - pixelsAt(target);
     which.position = target;
     const bool vertically = &which == &vertical;
-    const bool blit = ScrollWidget(vertically ? 0 : delta, vertically ? delta : 0);
+    const bool blit = ScrollWidget(vertically ? 0 : pixels, vertically ? pixels : 0);
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* control = Controls(i);
         if (control->Align() != alNone) {
@@ -401,7 +422,7 @@ bool TScrollBox::ScrollWidget(int dx, int dy) {
         Widget()->scroll(dx, dy);
         return false;
     }
-    blitted = moved.translated(-ClientOrigin());
+    blitted = WidgetToClient(moved, true);
     return true;
 }
 
@@ -416,7 +437,16 @@ void TScrollBox::PlaceScrollBar() {
     bar->setPageStep(std::max(1, ClientHeight()));
     bar->setValue(vertical.position);
     updating = wasUpdating;
-    bar->setGeometry(Width() - BorderWidth() - ScrollBarWidth, BorderWidth(), ScrollBarWidth, ClientHeight());
+    // Along the widget's right edge as it lies on its pixels, at the scale.
+    const qreal scale = LayerScale();
+    const auto pixels = [scale](int design) {
+        return qFuzzyCompare(scale, 1.0) ? design : static_cast<int>(std::lround(design * scale));
+    };
+    const int border = pixels(BorderWidth());
+    const int width = pixels(ScrollBarWidth);
+    bar->setGeometry(Widget()->width() - border - width, border, width,
+                     Widget()->height() - 2 * border -
+                         (horizontal.IsScrollBarVisible() ? pixels(ScrollBarWidth) : 0));
     bar->setVisible(show);
     // Raising repaints the whole bar even where it is on top already, so only a widget over it raises it.
     const QObjectList& siblings = Widget()->children();

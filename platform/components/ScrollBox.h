@@ -59,6 +59,8 @@ protected:
     void ChildrenChanged() override;
     void ClientSizeChanged() override;
     QPoint ClientOrigin() const override;
+    QPoint ScrollShift() const override;
+    void ScaleChanged() override;
 
 private:
     friend class TControlScrollBar;
