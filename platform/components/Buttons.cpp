@@ -122,9 +122,9 @@ void TSpeedButton::Paint(QPainter& painter) {
         const int scale = sharp ? 2 : 1;
         const QRect part(index * glyphWidth * scale, 0, glyphWidth * scale, glyphHeight * scale);
         if (scaled) {
-            const QRect pixels = SnappedOnDevice(painter, target);
+            const QRect pixels = SnappedOnWidget(painter, target);
             painter.save();
-            const DevicePixels device(painter);
+            const WidgetPixels onWidget(painter);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             painter.drawImage(pixels, source, part);
             painter.restore();

@@ -807,8 +807,8 @@ void TWinControl::PaintWindow(QPainter& painter, const QRect& dirty) {
         const QRect clip = area.intersected(dirty);
         if (painter.worldTransform().type() > QTransform::TxTranslate) {
             // Scaled, the clip is the control's own pixels, as its widget would be placed.
-            const QRect pixels = SnappedOnDevice(painter, area).intersected(SnappedOnDevice(painter, clip));
-            const DevicePixels device(painter);
+            const QRect pixels = SnappedOnWidget(painter, area).intersected(SnappedOnWidget(painter, clip));
+            const WidgetPixels onWidget(painter);
             painter.setClipRect(pixels);
         } else {
             painter.setClipRect(clip);

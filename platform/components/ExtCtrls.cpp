@@ -84,9 +84,9 @@ QPen ToQPen(const TPen& pen) {
 // design pixel high stays one crisp pixel wherever it falls.
 void PaintScaledRectangle(QPainter& painter, const QRect& rect, const QBrush& fill, QPen outline,
                           int penWidth) {
-    const qreal scale = painter.deviceTransform().m22();
-    const QRect pixels = SnappedOnDevice(painter, rect);
-    const DevicePixels device(painter);
+    const qreal scale = painter.worldTransform().m22();
+    const QRect pixels = SnappedOnWidget(painter, rect);
+    const WidgetPixels onWidget(painter);
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (fill.style() != Qt::NoBrush) {
         painter.fillRect(pixels, fill);
@@ -282,9 +282,12 @@ void TShape::Paint(QPainter& painter) {
         };
         QImage scratch;
         if (painter.worldTransform().type() > QTransform::TxTranslate) {
-            // Pixel for pixel on the device, where the design is scaled.
-            const DevicePixels device(painter);
+            // Pixel for pixel on the device, where the design is scaled: with the device's transform
+            // undone, whatever Qt's own ratio.
+            const QTransform design = painter.worldTransform();
+            painter.setWorldTransform((design.inverted() * painter.deviceTransform()).inverted());
             painter.drawImage(onDevice.topLeft(), DrawnShape(keyFor(pixels), pixels, draw, scratch));
+            painter.setWorldTransform(design);
         } else {
             painter.drawImage(painter.deviceTransform().inverted().mapRect(onDevice),
                               DrawnShape(keyFor(pixels), pixels, draw, scratch));

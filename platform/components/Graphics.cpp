@@ -322,11 +322,11 @@ void TPicture::Draw(QPainter& painter, int x, int y) const {
     if (painter.worldTransform().type() > QTransform::TxTranslate) {
         // The design scaled: from the largest art, smoothly, onto the pixels the picture covers.
         const QImage& source = Image2x().isNull() ? image : Image2x();
-        const QRect pixels = SnappedOnDevice(painter, target);
+        const QRect pixels = SnappedOnWidget(painter, target);
         const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         {
-            const DevicePixels device(painter);
+            const WidgetPixels onWidget(painter);
             painter.drawImage(pixels, source);
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);

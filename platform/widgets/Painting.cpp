@@ -24,15 +24,13 @@ bool Unscaled(const QPainter& painter) {
 
 } // namespace
 
-DevicePixels::DevicePixels(QPainter& painter)
+WidgetPixels::WidgetPixels(QPainter& painter)
     : painter(painter)
     , design(painter.worldTransform()) {
-    // What the painter puts under the world transform: the widget's place, and Qt's own ratio.
-    const QTransform base = design.inverted() * painter.deviceTransform();
-    painter.setWorldTransform(base.inverted());
+    painter.setWorldTransform(QTransform());
 }
 
-DevicePixels::~DevicePixels() {
+WidgetPixels::~WidgetPixels() {
     painter.setWorldTransform(design);
 }
 
@@ -67,8 +65,8 @@ QRect SnapRect(const QRectF& mapped, bool keepWidth, bool keepHeight) {
     return QRect(left, top, right - left, bottom - top);
 }
 
-QRect SnappedOnDevice(const QPainter& painter, const QRect& rect) {
-    return SnapRect(painter.deviceTransform().mapRect(QRectF(rect)), rect.width() > 0, rect.height() > 0);
+QRect SnappedOnWidget(const QPainter& painter, const QRect& rect) {
+    return SnapRect(painter.worldTransform().mapRect(QRectF(rect)), rect.width() > 0, rect.height() > 0);
 }
 
 void FillSnapped(QPainter& painter, const QRect& rect, const QColor& colour) {
@@ -76,8 +74,8 @@ void FillSnapped(QPainter& painter, const QRect& rect, const QColor& colour) {
         painter.fillRect(rect, colour);
         return;
     }
-    const QRect pixels = SnappedOnDevice(painter, rect);
-    const DevicePixels device(painter);
+    const QRect pixels = SnappedOnWidget(painter, rect);
+    const WidgetPixels onWidget(painter);
     painter.fillRect(pixels, colour);
 }
 
@@ -115,9 +113,9 @@ void DrawEdge(QPainter& painter, const QRect& area, TColor topLeft, TColor botto
         draw(area);
         return;
     }
-    // Scaled, on the outermost device pixels of the rectangle as it is snapped, one pixel thick.
-    const QRect edges = SnappedOnDevice(painter, area);
-    const DevicePixels device(painter);
+    // Scaled, on the outermost pixels of the rectangle as it is snapped, one pixel thick.
+    const QRect edges = SnappedOnWidget(painter, area);
+    const WidgetPixels onWidget(painter);
     draw(edges);
 }
 

@@ -19,18 +19,19 @@ class QRegion;
 // a one-pixel line never vanishes or doubles.
 int NearestPixel(qreal edge);
 QRect SnapRect(const QRectF& mapped, bool keepWidth, bool keepHeight);
-// A rectangle in the painter's coordinates on the device pixels the rule above gives it.
-QRect SnappedOnDevice(const QPainter& painter, const QRect& rect);
-// Fills the rectangle on the pixels SnappedOnDevice gives it, or as given where nothing is scaled.
+// A rectangle in the painter's coordinates on the widget's pixels the rule above gives it: Qt's pixels,
+// as the widgets are placed, which Qt puts on the device's at its own ratio as it puts the widgets.
+QRect SnappedOnWidget(const QPainter& painter, const QRect& rect);
+// Fills the rectangle on the pixels SnappedOnWidget gives it, or as given where nothing is scaled.
 void FillSnapped(QPainter& painter, const QRect& rect, const QColor& colour);
 
-// While it lives, the painter paints in the device's own pixels.
-class DevicePixels {
+// While it lives, the painter paints in the widget's pixels.
+class WidgetPixels {
 public:
-    explicit DevicePixels(QPainter& painter);
-    DevicePixels(const DevicePixels&) = delete;
-    DevicePixels& operator=(const DevicePixels&) = delete;
-    ~DevicePixels();
+    explicit WidgetPixels(QPainter& painter);
+    WidgetPixels(const WidgetPixels&) = delete;
+    WidgetPixels& operator=(const WidgetPixels&) = delete;
+    ~WidgetPixels();
 
 private:
     QPainter& painter;
