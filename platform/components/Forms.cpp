@@ -413,13 +413,12 @@ bool TForm::FitScreenToDesign(QScreen* screen) {
     return true;
 }
 
-// Every form the application owns, the main form and those drawn inside it among them.
+// This form and every form the application owns, those drawn inside the main form among them.
 void TForm::ApplyScaleEverywhere() {
-    if (!Application) {
-        return;
-    }
-    for (int i = 0; i < Application->ComponentCount(); ++i) {
-        if (auto* form = dynamic_cast<TForm*>(Application->Components(i))) {
+    ApplyScale();
+    for (int i = 0; Application && i < Application->ComponentCount(); ++i) {
+        auto* form = dynamic_cast<TForm*>(Application->Components(i));
+        if (form && form != this) {
             form->ApplyScale();
         }
     }

@@ -72,7 +72,7 @@ private:
     void WatchScreens();
     void FollowScreen(QScreen* screen);
     bool FitScreenToDesign(QScreen* screen); // true if the layer's scale changed
-    static void ApplyScaleEverywhere();
+    void ApplyScaleEverywhere();
     // The client area in design pixels that covers these pixels of a screen at the scale.
     static QRect DesignArea(const QRect& pixels);
     // Maximised: the bounds that cover the screen's area at the scale, the window over the area.
