@@ -67,6 +67,8 @@ private slots:
     void smallScreenShowsTheDesignScaled_data();
     void smallScreenShowsTheDesignScaled();
     void fewerDevicePixelsThanDesignedPaintScaled();
+    void newScaleRepaintsAll();
+    void scrollAtAScaleShowsWhatAFreshPaintDoes();
     void desktopScaleChangedWhileScaled_data();
     void desktopScaleChangedWhileScaled();
 };
@@ -319,6 +321,93 @@ void ScreensTest::fewerDevicePixelsThanDesignedPaintScaled() {
     const QPoint inside(qRound((box.right() - 8) * s), qRound(box.center().y() * s));
     QCOMPARE(withDialog.pixel(inside) & 0xFFFFFF, 0xFFFFFFu);
     frmSettings->SetVisible(false);
+}
+
+namespace {
+
+// What the window shows now: the offscreen platform's picture of it, as painted so far.
+QImage Shown(QWidget* window) {
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels that differ between two pictures of the window, outside the focused edit, whose caret
+// blinks; and the first of them.
+int Differing(const QImage& a, const QImage& b, QPoint& first) {
+    QRect caret;
+    if (QWidget* focus = QApplication::focusWidget()) {
+        caret = QRect(focus->mapTo(focus->window(), QPoint()), focus->size());
+    }
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y) && !caret.contains(x, y)) {
+                if (count++ == 0) {
+                    first = QPoint(x, y);
+                }
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// A new scale repaints every pixel of the window: back on the small screen after the design's, it
+// shows what it showed there before, to the pixel.
+void ScreensTest::newScaleRepaintsAll() {
+    SetScreens({Screen("desk", QRect(0, 0, 800, 600))});
+    TrainerRun program;
+    QVERIFY(program.Show());
+    QWidget* window = frmMain->Widget();
+    QTRY_VERIFY(LayerScale() < 0.75);
+    TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
+    QTest::qWait(50);
+    const QImage before = Shown(window);
+    SetScreens({Screen("desk", designScreen)});
+    QTRY_COMPARE(LayerScale(), 1.0);
+    QTest::qWait(50);
+    SetScreens({Screen("desk", QRect(0, 0, 800, 600))});
+    QTRY_VERIFY(LayerScale() < 0.75);
+    QTest::qWait(50);
+    const QImage after = Shown(window);
+    QCOMPARE(after.size(), before.size());
+    QPoint first;
+    const int differing = Differing(before, after, first);
+    QVERIFY2(differing == 0,
+             qPrintable(
+                 QString("%1 pixels differ, first at %2, %3").arg(differing).arg(first.x()).arg(first.y())));
+}
+
+// Scrolled at a scale, the sheet's pixels that the scroll moved are those a paint of the whole window
+// draws there: the children move by the pixels the blit moves.
+void ScreensTest::scrollAtAScaleShowsWhatAFreshPaintDoes() {
+    SetScreens({Screen("desk", QRect(0, 0, 800, 600))});
+    TrainerRun program;
+    QVERIFY(program.Show());
+    QWidget* window = frmMain->Widget();
+    QTRY_VERIFY(LayerScale() < 0.75);
+    for (int i = 0; i < 6; ++i) {
+        TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
+    }
+    TControlScrollBar* bar = frmMain->sbxWorkRegion->VertScrollBar();
+    const int end = bar->Position();
+    QVERIFY(end > 100);
+    // Up and down by steps of 1, 2, 25 design pixels and more; from 7 on, each step's pixels at the
+    // scale differ from the step rounded on its own, as the positions' fractions add up.
+    for (const int position : {0, 7, 9, 10, 12, 37, 39, end, 1}) {
+        bar->SetPosition(position);
+        QTest::qWait(30);
+        const QImage scrolled = Shown(window);
+        window->repaint();
+        const QImage fresh = Shown(window);
+        QPoint first;
+        const int differing = Differing(scrolled, fresh, first);
+        QVERIFY2(differing == 0, qPrintable(QString("at %1: %2 pixels differ, first at %3, %4")
+                                                .arg(position)
+                                                .arg(differing)
+                                                .arg(first.x())
+                                                .arg(first.y())));
+    }
 }
 
 void ScreensTest::desktopScaleChangedWhileScaled_data() {
