@@ -7,6 +7,7 @@
 #include "platform/components/LayerState.h"
 #include "platform/components/StdCtrls.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QScreen>
 
@@ -67,6 +68,7 @@ private slots:
     void clickHitsTheControlDrawnThere();
     void editTakesTheScale_data();
     void editTakesTheScale();
+    void graphicControlIsReadWhereDrawn();
 };
 
 void LayerScaleTest::initTestCase() {
@@ -231,6 +233,29 @@ void LayerScaleTest::editTakesTheScale() {
     QCOMPARE(edit->Font()->ToQFont().pixelSize(), -height); // the design's font is kept
     QCOMPARE(widget->geometry(), form->ClientToWidget(edit->BoundsRect()));
     QCOMPARE(widget->textMargins().left(), int(std::lround(8 * s)) - 2); // beside Qt's own 2 pixels
+}
+
+// Assistive technology is told the extent a label has on screen, not its design bounds.
+void LayerScaleTest::graphicControlIsReadWhereDrawn() {
+    ScaledForm form;
+    auto* label = new TLabel(form.get());
+    label->SetParent(form.get());
+    label->SetLeft(301);
+    label->SetTop(203);
+    label->SetCaption("Оценка");
+    form.Show();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form->Widget());
+    QVERIFY(window);
+    QAccessibleInterface* read = nullptr;
+    for (int i = 0; i < window->childCount(); ++i) {
+        if (window->child(i)->text(QAccessible::Name) == QStringLiteral("Оценка")) {
+            read = window->child(i);
+        }
+    }
+    QVERIFY2(read, "the label is not presented");
+    const QRect drawn = form->ClientToWidget(label->BoundsRect());
+    QVERIFY(drawn.width() < label->Width()); // scaled down, so the two differ
+    QCOMPARE(read->rect(), QRect(form->Widget()->mapToGlobal(drawn.topLeft()), drawn.size()));
 }
 
 LAYER_TEST_MAIN(LayerScaleTest)
