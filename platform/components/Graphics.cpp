@@ -286,7 +286,15 @@ void TPicture::LoadFromResource(const String& name) {
 const QImage& TPicture::Image2x() const {
     if (!doubledLoaded) {
         doubledLoaded = true;
-        image2x = LoadResourceImage(doubledSource);
+        LayerState* layer = TheLayerState();
+        if (layer && layer->doubledPictures.contains(doubledSource)) {
+            image2x = layer->doubledPictures.value(doubledSource);
+        } else {
+            image2x = LoadResourceImage(doubledSource);
+            if (layer) {
+                layer->doubledPictures.insert(doubledSource, image2x);
+            }
+        }
         if (image2x.size() != image.size() * 2) {
             image2x = {};
         }

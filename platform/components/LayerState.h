@@ -52,6 +52,9 @@ struct LayerState {
     QCache<ShapeImageKey, QImage> drawnShapes{16 * 1024};
     // One palette per pair of an edit's ground and ink.
     QHash<quint64, QPalette> editPalettes;
+    // The double-resolution pictures decoded so far, by resource: every card's copy of a marker draws
+    // from the one decoded picture where the design is scaled.
+    QHash<QString, QImage> doubledPictures;
 
     // Windowed controls given a parent whose widgets are not shown yet, oldest first, so that a
     // parent shows before its children; their showing is queued on showQueue, and goes with it.
