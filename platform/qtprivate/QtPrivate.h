@@ -6,18 +6,8 @@
 
 #include <QPoint>
 #include <QRect>
-#include <QSize>
-#include <QString>
-
-#include <functional>
-#include <map>
-#include <memory>
-#include <vector>
 
 class QAccessibleEvent;
-class QObject;
-class QPainter;
-class QScreen;
 class QWidget;
 class QWindow;
 
