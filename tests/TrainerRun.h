@@ -105,14 +105,14 @@ inline bool CentredOn(const QRect& inner, const QRect& outer) {
 }
 
 // What is missing of the active card's frame on the window's painting in device pixels at this
-// ratio, or nothing. The card's edges are where Qt clips its panel, a device pixel being the panel's
-// when its centre lies inside: the frame's outermost rows and columns must be those, in the frame's
+// ratio, or nothing. The card's edges are where Qt clips its panel, each edge on the nearest device
+// pixel, a half going down and right: the frame's outermost rows and columns must be those, in the frame's
 // ink along their straight parts, its corners rounded, and nothing of it below the card.
 inline QString ActiveFrameFault(const QImage& shot, const Task* task, double ratio) {
     QWidget* panel = task->panel->Widget();
     const QRect card(panel->mapTo(panel->window(), QPoint()), panel->size());
     const auto edge = [ratio](int design) {
-        return int(std::ceil(design * ratio - 0.5));
+        return int(std::floor(design * ratio + 0.5));
     };
     const int top = edge(card.top()), bottom = edge(card.top() + card.height()) - 1;
     const int left = edge(card.left()), right = edge(card.left() + card.width()) - 1;

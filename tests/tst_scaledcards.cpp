@@ -1,12 +1,11 @@
 // The active card on a screen that Qt scales by a fraction: 1280 x 1024 at 150 % (QT_SCALE_FACTOR=1.5 on
-// an offscreen screen of 1280 x 1024), which is too small for the design at 150 %, so the design is
-// scaled to fit and a design pixel is about 1.19 device pixels (on the layer's private paths; on the
-// public ones it stays Qt's 1.5, the design laid out on 853 x 683). The card's edges fall between
-// device pixels either way; its frame must still show whole, on the device pixels Qt gives the card's
-// panel.
+// an offscreen screen of 1280 x 1024), which is too small for the design at 150 % (853 x 683 of Qt's
+// pixels), so the layer scales the design to fit: a design pixel is about 0.79 of Qt's pixels, 1.19
+// device pixels. The card's edges fall between device pixels; its frame must still show whole, on the
+// device pixels Qt gives the card's panel.
 #include "tests/TrainerRun.h"
 
-#include "platform/qtprivate/QtPrivate.h"
+#include "platform/components/LayerState.h"
 
 #include <QBackingStore>
 #include <QScreen>
@@ -30,12 +29,10 @@ void ScaledCardsTest::initTestCase() {
 }
 
 void ScaledCardsTest::designScaledToFit() {
-    if (!QtReach::CanScaleScreens()) {
-        QSKIP("built on the public paths: the screen keeps Qt's scale, the design is not scaled to fit");
-    }
     TrainerRun program;
     QVERIFY(program.Show());
-    QTRY_VERIFY(std::abs(frmMain->Widget()->devicePixelRatioF() - 1280.0 / 1077) < 0.01);
+    QTRY_VERIFY(std::abs(frmMain->Widget()->devicePixelRatioF() * LayerScale() - 1280.0 / 1077) < 0.01);
+    QCOMPARE(frmMain->Widget()->devicePixelRatioF(), 1.5);
     QVERIFY(std::abs(frmMain->ClientWidth() - 1077) <= 1);
 }
 
@@ -43,8 +40,7 @@ void ScaledCardsTest::activeCardFrameIsWhole() {
     TrainerRun program;
     QVERIFY(program.Show());
     QWidget* window = frmMain->Widget();
-    const double ratio = QtReach::CanScaleScreens() ? 1280.0 / 1077 : 1.5;
-    QTRY_VERIFY(std::abs(window->devicePixelRatioF() - ratio) < 0.01);
+    QTRY_VERIFY(std::abs(window->devicePixelRatioF() * LayerScale() - 1280.0 / 1077) < 0.01);
     // Three cards, one below the other: their edges fall at different fractions of a device pixel.
     for (int card = 0; card < 3; ++card) {
         if (card > 0) {

@@ -2,7 +2,7 @@
 // screen. The offscreen platform changes its screens at run time through its configuration.
 #include "tests/TrainerRun.h"
 
-#include "platform/qtprivate/QtPrivate.h"
+#include "platform/components/LayerState.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -67,6 +67,8 @@ private slots:
     void smallScreenShowsTheDesignScaled_data();
     void smallScreenShowsTheDesignScaled();
     void fewerDevicePixelsThanDesignedPaintScaled();
+    void newScaleRepaintsAll();
+    void scrollAtAScaleShowsWhatAFreshPaintDoes();
     void desktopScaleChangedWhileScaled_data();
     void desktopScaleChangedWhileScaled();
 };
@@ -163,14 +165,11 @@ void ScreensTest::smallScreenShowsTheDesignScaled() {
     const QJsonObject small = byDpi ? Screen(QString::fromLatin1(QTest::currentDataTag()),
                                              QRect(QPoint(0, 0), size), 1.0, qRound(96 * ratio))
                                     : Screen("desk", QRect(QPoint(0, 0), size), ratio);
-    // The screen in Qt's logical pixels.
-    const QSizeF logical = byDpi ? QSizeF(size) / ratio : QSizeF(size);
-    if (scaled && !QtReach::CanScaleScreens()) {
-        QSKIP("built on the public paths: a window fits the screen Qt gives it, unscaled");
-    }
 
     auto verify = [&] {
         QWidget* window = frmMain->Widget();
+        // In Qt's pixels as Qt rounds them.
+        const QSizeF logical = window->screen()->geometry().size();
         const QSize client(frmMain->ClientWidth(), frmMain->ClientHeight());
         const double s = std::min(logical.width() / 1077.0, logical.height() / 759.0);
         if (scaled) {
@@ -179,15 +178,18 @@ void ScreensTest::smallScreenShowsTheDesignScaled() {
             QVERIFY2(std::abs(client.height() - logical.height() / s) <= 1,
                      qPrintable(QString::number(client.height())));
             QVERIFY(client.width() >= 1077 - 1 && client.height() >= 759 - 1);
-            QVERIFY(std::abs(window->devicePixelRatioF() - ratio * s) < 0.01);
+            QVERIFY2(std::abs(LayerScale() - s) < 0.001, qPrintable(QString::number(LayerScale())));
         } else {
             QVERIFY(std::abs(client.width() - logical.width()) <= 1);
             QVERIFY(std::abs(client.height() - logical.height()) <= 1);
-            QCOMPARE(window->devicePixelRatioF(), ratio);
+            QCOMPARE(LayerScale(), 1.0);
         }
-        // It covers the screen's device pixels, and nothing designed overlaps.
-        QVERIFY(std::abs(client.width() * window->devicePixelRatioF() - logical.width() * ratio) <= 1.5);
-        QVERIFY(std::abs(client.height() * window->devicePixelRatioF() - logical.height() * ratio) <= 1.5);
+        // Qt's own scale stays the desktop's; the window covers the screen's pixels, and nothing
+        // designed overlaps.
+        QCOMPARE(window->devicePixelRatioF(), window->screen()->devicePixelRatio());
+        QCOMPARE(window->geometry().size(), logical.toSize());
+        QVERIFY(std::abs(client.width() * LayerScale() - logical.width()) <= 1.5);
+        QVERIFY(std::abs(client.height() * LayerScale() - logical.height()) <= 1.5);
         VerifyLaidOutFor(client);
         QVERIFY(frmMain->pnlRight->Left() >= frmMain->SpeedButton2->Left() + frmMain->SpeedButton2->Width());
         QVERIFY(frmMain->pnlRight->Top() + frmMain->btnExit->Top() + frmMain->btnExit->Height() <=
@@ -224,6 +226,7 @@ void ScreensTest::smallScreenShowsTheDesignScaled() {
     // window on it makes Qt 6.8's offscreen platform paint for no screen and crash.
     SetScreens({Screen(small["name"].toString(), designScreen)});
     QTRY_COMPARE(frmMain->BoundsRect(), designScreen);
+    QCOMPARE(LayerScale(), 1.0);
     QTRY_COMPARE(frmMain->Widget()->devicePixelRatioF(), 1.0);
     VerifyLaidOutFor(designScreen.size());
 
@@ -239,15 +242,12 @@ void ScreensTest::smallScreenShowsTheDesignScaled() {
 
 // 800 x 600 has fewer device pixels than the design: every part is painted where the scale puts it.
 void ScreensTest::fewerDevicePixelsThanDesignedPaintScaled() {
-    if (!QtReach::CanScaleScreens()) {
-        QSKIP("built on the public paths: no screen is scaled below its device pixels");
-    }
     SetScreens({Screen("desk", QRect(0, 0, 800, 600))});
     TrainerRun program;
     QVERIFY(program.Show());
     QWidget* window = frmMain->Widget();
-    QTRY_VERIFY(window->devicePixelRatioF() < 0.75);
-    const double s = window->devicePixelRatioF();
+    QTRY_VERIFY(LayerScale() < 0.75);
+    const double s = LayerScale();
     QTest::qWait(50); // painted
     const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
     QCOMPARE(shot.size(), QSize(800, 600));
@@ -280,7 +280,7 @@ void ScreensTest::fewerDevicePixelsThanDesignedPaintScaled() {
     TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
     QTest::qWait(50);
     const QImage second = window->screen()->grabWindow(window->winId()).toImage();
-    const QString fault = ActiveFrameFault(second, TrainerRun::Newest(), s);
+    const QString fault = ActiveFrameFault(second, TrainerRun::Newest(), window->devicePixelRatioF());
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
     // Lines one design pixel thin still show, wherever they fall between device pixels: the dotted
@@ -323,11 +323,99 @@ void ScreensTest::fewerDevicePixelsThanDesignedPaintScaled() {
     frmSettings->SetVisible(false);
 }
 
+namespace {
+
+// What the window shows now: the offscreen platform's picture of it, as painted so far.
+QImage Shown(QWidget* window) {
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels that differ between two pictures of the window, outside the focused edit, whose caret
+// blinks; and the first of them.
+int Differing(const QImage& a, const QImage& b, QPoint& first) {
+    QRect caret;
+    if (QWidget* focus = QApplication::focusWidget()) {
+        caret = QRect(focus->mapTo(focus->window(), QPoint()), focus->size());
+    }
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y) && !caret.contains(x, y)) {
+                if (count++ == 0) {
+                    first = QPoint(x, y);
+                }
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// A new scale repaints every pixel of the window: back on the small screen after the design's, it
+// shows what it showed there before, to the pixel.
+void ScreensTest::newScaleRepaintsAll() {
+    SetScreens({Screen("desk", QRect(0, 0, 800, 600))});
+    TrainerRun program;
+    QVERIFY(program.Show());
+    QWidget* window = frmMain->Widget();
+    QTRY_VERIFY(LayerScale() < 0.75);
+    TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
+    QTest::qWait(50);
+    const QImage before = Shown(window);
+    SetScreens({Screen("desk", designScreen)});
+    QTRY_COMPARE(LayerScale(), 1.0);
+    QTest::qWait(50);
+    SetScreens({Screen("desk", QRect(0, 0, 800, 600))});
+    QTRY_VERIFY(LayerScale() < 0.75);
+    QTest::qWait(50);
+    const QImage after = Shown(window);
+    QCOMPARE(after.size(), before.size());
+    QPoint first;
+    const int differing = Differing(before, after, first);
+    QVERIFY2(differing == 0,
+             qPrintable(
+                 QString("%1 pixels differ, first at %2, %3").arg(differing).arg(first.x()).arg(first.y())));
+}
+
+// Scrolled at a scale, the sheet's pixels that the scroll moved are those a paint of the whole window
+// draws there: the children move by the pixels the blit moves.
+void ScreensTest::scrollAtAScaleShowsWhatAFreshPaintDoes() {
+    SetScreens({Screen("desk", QRect(0, 0, 800, 600))});
+    TrainerRun program;
+    QVERIFY(program.Show());
+    QWidget* window = frmMain->Widget();
+    QTRY_VERIFY(LayerScale() < 0.75);
+    for (int i = 0; i < 6; ++i) {
+        TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
+    }
+    TControlScrollBar* bar = frmMain->sbxWorkRegion->VertScrollBar();
+    const int end = bar->Position();
+    QVERIFY(end > 100);
+    // Up and down by steps of 1, 2, 25 design pixels and more; from 7 on, each step's pixels at the
+    // scale differ from the step rounded on its own, as the positions' fractions add up.
+    for (const int position : {0, 7, 9, 10, 12, 37, 39, end, 1}) {
+        bar->SetPosition(position);
+        QTest::qWait(30);
+        const QImage scrolled = Shown(window);
+        window->repaint();
+        const QImage fresh = Shown(window);
+        QPoint first;
+        const int differing = Differing(scrolled, fresh, first);
+        QVERIFY2(differing == 0, qPrintable(QString("at %1: %2 pixels differ, first at %3, %4")
+                                                .arg(position)
+                                                .arg(differing)
+                                                .arg(first.x())
+                                                .arg(first.y())));
+    }
+}
+
 void ScreensTest::desktopScaleChangedWhileScaled_data() {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("dpi");      // the desktop's, at the start
-    QTest::addColumn<int>("newDpi");   // set while the trainer runs
-    QTest::addColumn<double>("ratio"); // the window's device pixel ratio then
+    QTest::addColumn<int>("dpi");    // the desktop's, at the start
+    QTest::addColumn<int>("newDpi"); // set while the trainer runs
+    QTest::addColumn<double>(
+        "ratio"); // screen pixels per design pixel then: Qt's ratio times the layer's scale
     QTest::addColumn<QSize>("client");
 
     // At 150 % it is too small and scaled; back at 100 % it holds the design at its own scale.
@@ -344,9 +432,6 @@ void ScreensTest::desktopScaleChangedWhileScaled_data() {
 // The desktop's scale changed while the trainer runs, the screen's size kept: the window follows the
 // new scale at once, fitting the design from it as from the start.
 void ScreensTest::desktopScaleChangedWhileScaled() {
-    if (!QtReach::CanScaleScreens()) {
-        QSKIP("built on the public paths: no screen is scaled, the desktop's scale is Qt's alone");
-    }
     QFETCH(QSize, size);
     QFETCH(int, dpi);
     QFETCH(int, newDpi);
@@ -366,9 +451,11 @@ void ScreensTest::desktopScaleChangedWhileScaled() {
     TrainerRun::AnswerNewest(TrainerRun::Answer::Right);
     const Test* running = currentTest;
 
+    const auto designToScreen = [window] {
+        return window->devicePixelRatioF() * LayerScale();
+    };
     SetScreens({screen(newDpi)});
-    QTRY_VERIFY2(std::abs(window->devicePixelRatioF() - ratio) < 0.01,
-                 qPrintable(QString::number(window->devicePixelRatioF())));
+    QTRY_VERIFY2(std::abs(designToScreen() - ratio) < 0.01, qPrintable(QString::number(designToScreen())));
     QTRY_VERIFY(std::abs(frmMain->ClientWidth() - client.width()) <= 1 &&
                 std::abs(frmMain->ClientHeight() - client.height()) <= 1);
     VerifyLaidOutFor(QSize(frmMain->ClientWidth(), frmMain->ClientHeight()));
@@ -381,8 +468,7 @@ void ScreensTest::desktopScaleChangedWhileScaled() {
     const double back = size.width() / natural < 998 || size.height() / natural < 585
                             ? std::min(size.width() / 1077.0, size.height() / 759.0)
                             : natural;
-    QTRY_VERIFY2(std::abs(window->devicePixelRatioF() - back) < 0.01,
-                 qPrintable(QString::number(window->devicePixelRatioF())));
+    QTRY_VERIFY2(std::abs(designToScreen() - back) < 0.01, qPrintable(QString::number(designToScreen())));
 }
 
 int main(int argc, char* argv[]) {

@@ -378,15 +378,12 @@ void StartupTest::windowsCarryTheMenuEntrysNameAndIcon() {
 }
 
 // On an 800 x 600 X screen the window covers the screen with the status bar at the bottom and the
-// first card in the work region. On the private paths it shows the whole design scaled down: the
-// command panel clear of the work region, and a click where «Настройка» is drawn opens the dialog,
-// centred. On the public ones the design is laid out on 800 x 600 as it is, the work region over the
-// command panel.
+// first card in the work region. It shows the whole design scaled down: the command panel clear of
+// the work region, and a click where «Настройка» is drawn opens the dialog, centred.
 void StartupTest::smallScreenShowsTheWholeDesign() {
 #ifndef XPROP_PROGRAM
     QSKIP("needs the real-window tests (TRAINER_REALWINDOW_TESTS)");
 #else
-    const bool scaled = false; // the layer takes Qt's public paths alone
     QProcess xServer;
     const QString display = StartServer(xServer, "800x600x24");
     QVERIFY2(!display.isEmpty(), "the X server did not start");
@@ -394,8 +391,8 @@ void StartupTest::smallScreenShowsTheWholeDesign() {
     StartOnDisplay(trainer, display, {});
     QVERIFY(trainer.waitForStarted(10000));
 
-    // Design pixels to the screen's: the design's 1077 across fill the 800, where it is scaled.
-    const double s = scaled ? 800.0 / 1077 : 1.0;
+    // Design pixels to the screen's: the design's 1077 across fill the 800.
+    const double s = 800.0 / 1077;
     auto at = [s](int x, int y) {
         return QPoint(qRound(x * s), qRound(y * s));
     };
@@ -419,16 +416,8 @@ void StartupTest::smallScreenShowsTheWholeDesign() {
     } while (!deadline.hasExpired() && (screen.isNull() || colour(screen, QPoint(400, 595)) != 0xDDDD80));
     QCOMPARE(colour(screen, QPoint(400, 595)), 0xDDDD80u);       // the status bar, at the very bottom
     QCOMPARE(colour(screen, at(72 + 600, 140 + 70)), 0xFFFFFFu); // the first card's ground
-    if (!scaled) {
-        trainer.kill();
-        trainer.waitForFinished(5000);
-        xServer.terminate();
-        xServer.waitForFinished(5000);
-        QSKIP("built on the public paths: the design is not scaled down, its work region lies over the "
-              "command panel and «Настройка» is out of reach of the pointer");
-    }
-    QCOMPARE(colour(screen, at(950, 600)), 0xEEFFCCu); // the command panel's ground below the exit
-    QCOMPARE(colour(screen, at(790, 400)), 0x669944u); // the scroll column, left of the panel
+    QCOMPARE(colour(screen, at(950, 600)), 0xEEFFCCu);           // the command panel's ground below the exit
+    QCOMPARE(colour(screen, at(790, 400)), 0x669944u);           // the scroll column, left of the panel
 
     const QPoint settings = at(884 + 25 + 84, 73 + 168 + 64);
     Run(XDOTOOL_PROGRAM,

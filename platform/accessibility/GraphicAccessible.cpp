@@ -68,10 +68,10 @@ public:
         if (!isValid()) {
             return {};
         }
-        // Child coordinates start at the parent's client origin, inside any border it draws.
-        const QPoint topLeft = control->BoundsRect().topLeft() + control->Parent()->ClientOrigin();
+        // Where the parent paints it: its bounds are design pixels in the parent's client area.
+        const QRect onWidget = control->Parent()->ClientToWidget(control->BoundsRect());
         QWidget* parentWidget = control->Parent()->Widget();
-        return ToScreenPixels(QRect(parentWidget->mapToGlobal(topLeft), control->BoundsRect().size()),
+        return ToScreenPixels(QRect(parentWidget->mapToGlobal(onWidget.topLeft()), onWidget.size()),
                               parentWidget);
     }
 

@@ -84,7 +84,7 @@ public:
             return QAccessible::queryAccessibleInterface(hit);
         }
         if (control) {
-            if (TGraphicControl* graphic = control->GraphicControlAt(local - control->ClientOrigin());
+            if (TGraphicControl* graphic = control->GraphicControlAt(control->WidgetToClient(QPointF(local)));
                 graphic && IsPresented(graphic)) {
                 return InterfaceOf(graphic);
             }

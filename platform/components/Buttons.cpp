@@ -110,15 +110,27 @@ void TSpeedButton::Paint(QPainter& painter) {
     if (glyphWidth > 0) {
         const int top = (Height() - glyphHeight + 1) / 2 + offset;
         const QRect target(left, top, glyphWidth, glyphHeight);
-        if (!glyph2xPrepared && painter.device()->devicePixelRatioF() > 1.25) {
+        // The design scaled draws from the largest art too, smoothly, onto the pixels it covers.
+        const bool scaled = painter.worldTransform().type() > QTransform::TxTranslate;
+        if (!glyph2xPrepared && (scaled || painter.device()->devicePixelRatioF() > 1.25)) {
             transparentGlyph2x = WithTransparentGround(glyph.Image2x()); // only a HiDPI screen needs it
             glyph2xPrepared = true;
         }
-        const bool sharp = !transparentGlyph2x.isNull() && painter.device()->devicePixelRatioF() > 1.25;
+        const bool sharp =
+            !transparentGlyph2x.isNull() && (scaled || painter.device()->devicePixelRatioF() > 1.25);
         const QImage& source = sharp ? transparentGlyph2x : transparentGlyph;
         const int scale = sharp ? 2 : 1;
-        painter.drawImage(target, source,
-                          QRect(index * glyphWidth * scale, 0, glyphWidth * scale, glyphHeight * scale));
+        const QRect part(index * glyphWidth * scale, 0, glyphWidth * scale, glyphHeight * scale);
+        if (scaled) {
+            const QRect pixels = SnappedOnWidget(painter, target);
+            painter.save();
+            const WidgetPixels onWidget(painter);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawImage(pixels, source, part);
+            painter.restore();
+        } else {
+            painter.drawImage(target, source, part);
+        }
     }
     if (textWidth > 0) {
         painter.setFont(font);

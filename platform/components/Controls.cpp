@@ -9,6 +9,8 @@
 #include "platform/widgets/Widgets.h"
 
 #include <QPainter>
+#include <QRegion>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -153,9 +155,8 @@ void TControl::BoundsChanged(const QRect& old) {
         return; // moved by the scroll: its pixels went with the blit, and Qt paints the rows brought in
     }
     if (parent && parent->Widget()) {
-        const QPoint origin = parent->ClientOrigin();
-        parent->Widget()->update(old.translated(origin));
-        parent->Widget()->update(bounds.translated(origin));
+        parent->UpdateClient(old);
+        parent->UpdateClient(bounds);
     }
 }
 
@@ -179,7 +180,7 @@ void TControl::SetVisible(bool value) {
     }
     if (parent) {
         if (parent->Widget()) {
-            parent->Widget()->update(bounds.translated(parent->ClientOrigin()));
+            parent->UpdateClient(bounds);
         }
         if (align != alNone) {
             parent->AlignControls();
@@ -307,7 +308,7 @@ void TControl::SetAccessibleDescription(const String& value) {
 
 void TControl::Invalidate() {
     if (parent && parent->Widget() && visible) {
-        parent->Widget()->update(bounds.translated(parent->ClientOrigin()));
+        parent->UpdateClient(bounds);
     }
 }
 
@@ -390,7 +391,7 @@ void TWinControl::SetParent(TWinControl* value) {
     widget->setParent(value ? value->widget : nullptr);
     TControl::SetParent(value);
     if (value) {
-        widget->setGeometry(BoundsRect().translated(value->ClientOrigin()));
+        widget->setGeometry(FittedGeometry(value->ClientToWidget(BoundsRect())));
         if (Visible()) {
             ShowOncePlaced();
         } else {
@@ -516,18 +517,162 @@ bool TWinControl::Focused() const {
     return widget->hasFocus();
 }
 
+namespace {
+
+// A length of widget pixels in design pixels, rounded up: the design then covers the pixels whole.
+int DesignLength(int pixels, qreal scale) {
+    return qFuzzyCompare(scale, 1.0) ? pixels : static_cast<int>(std::ceil(pixels / scale - 1e-6));
+}
+
+int WidgetLength(int design, qreal scale) {
+    return qFuzzyCompare(scale, 1.0) ? design : static_cast<int>(std::lround(design * scale));
+}
+
+} // namespace
+
 void TWinControl::FollowWidget() {
-    if (widget->isWindow() && widget->geometry() != BoundsRect()) {
-        SetBoundsInternal(widget->geometry(), false);
+    if (widget->isWindow() && widget->geometry() != WindowGeometry()) {
+        const QRect geometry = widget->geometry();
+        const qreal scale = LayerScale();
+        SetBoundsInternal(QRect(geometry.topLeft(), QSize(DesignLength(geometry.width(), scale),
+                                                          DesignLength(geometry.height(), scale))),
+                          false);
     }
 }
 
-void TWinControl::BoundsChanged(const QRect& old) {
-    if (Parent()) {
-        widget->setGeometry(BoundsRect().translated(Parent()->ClientOrigin()));
-    } else if (widget->isWindow()) {
-        widget->setGeometry(BoundsRect());
+QRect TWinControl::WindowGeometry() const {
+    const qreal scale = LayerScale();
+    return QRect(BoundsRect().topLeft(), QSize(WidgetLength(Width(), scale), WidgetLength(Height(), scale)));
+}
+
+QPointF TWinControl::Scales() const {
+    const qreal scale = LayerScale();
+    if (qFuzzyCompare(scale, 1.0)) {
+        return {1, 1};
     }
+    // The widget's own pixels over its design size: its edges are then its design's edges, so a child
+    // that fills it fills it to the last pixel.
+    const auto along = [scale](int pixels, int design) {
+        return pixels > 0 && design > 0 ? qreal(pixels) / design : scale;
+    };
+    const QSize pixels = PixelSize();
+    return {along(pixels.width(), Width()), along(pixels.height(), Height())};
+}
+
+QSize TWinControl::PixelSize() const {
+    return widget->size();
+}
+
+QTransform TWinControl::DesignTransform() const {
+    const QPointF scales = Scales();
+    if (scales == QPointF(1, 1)) {
+        return {};
+    }
+    // A scrolled content's pixels lie where the whole content's would, less the pixels scrolled
+    // past: the scroll's blit then moves them by whole pixels onto where they are painted anew.
+    const QPointF shift(ScrollShift());
+    const auto past = [](qreal position, qreal scale) {
+        return position * scale - NearestPixel(position * scale);
+    };
+    return QTransform(scales.x(), 0, 0, scales.y(), past(shift.x(), scales.x()), past(shift.y(), scales.y()));
+}
+
+QRect TWinControl::ClientToWidget(const QRect& client) const {
+    const QRect design = client.translated(ClientOrigin());
+    const QTransform transform = DesignTransform();
+    if (transform.isIdentity()) {
+        return design;
+    }
+    return SnapRect(transform.mapRect(QRectF(design)), design.width() > 0, design.height() > 0);
+}
+
+QPoint TWinControl::WidgetToClient(const QPointF& onWidget) const {
+    const QTransform transform = DesignTransform();
+    if (transform.isIdentity()) {
+        return onWidget.toPoint() - ClientOrigin();
+    }
+    // The design pixel under the widget pixel's centre.
+    const QPointF design = transform.inverted().map(onWidget + QPointF(0.5, 0.5));
+    return QPoint(static_cast<int>(std::floor(design.x())), static_cast<int>(std::floor(design.y()))) -
+           ClientOrigin();
+}
+
+QRect TWinControl::WidgetToClient(const QRect& onWidget, bool inside) const {
+    const QTransform transform = DesignTransform();
+    if (transform.isIdentity()) {
+        return onWidget.translated(-ClientOrigin());
+    }
+    const QRectF design = transform.inverted().mapRect(QRectF(onWidget));
+    const auto inward = [inside](qreal edge, bool nearEdge) {
+        const bool up = inside == nearEdge;
+        return static_cast<int>(up ? std::ceil(edge - 1e-6) : std::floor(edge + 1e-6));
+    };
+    const QPoint topLeft(inward(design.left(), true), inward(design.top(), true));
+    const QPoint bottomRight(inward(design.right(), false), inward(design.bottom(), false));
+    return QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()))
+        .translated(-ClientOrigin());
+}
+
+void TWinControl::UpdateClient(const QRect& client, bool now) {
+    QRect pixels = ClientToWidget(client);
+    if (!DesignTransform().isIdentity()) {
+        pixels.adjust(-1, -1, 1, 1); // text and curves scaled may reach into the next pixel
+    }
+    if (now) {
+        widget->repaint(pixels);
+    } else {
+        widget->update(pixels);
+    }
+}
+
+void TWinControl::PlaceWidget() {
+    const QSize was = widget->size();
+    if (Parent()) {
+        widget->setGeometry(FittedGeometry(Parent()->ClientToWidget(BoundsRect())));
+    } else if (widget->isWindow()) {
+        widget->setGeometry(WindowGeometry());
+    } else {
+        return;
+    }
+    if (widget->size() != was) {
+        PlaceChildWidgets();
+    }
+}
+
+void TWinControl::PlaceChildWidgets() {
+    // Scaled, the children lie on this widget's pixels, which a pixel more or less moves.
+    if (qFuzzyCompare(LayerScale(), 1.0)) {
+        return;
+    }
+    for (TControl* control : controls) {
+        if (control->IsWindowed()) {
+            static_cast<TWinControl*>(control)->PlaceWidget();
+        }
+    }
+    widget->update();
+}
+
+void TWinControl::ScaleChanged() {
+    PlaceWidget();
+}
+
+void TWinControl::ApplyScale() {
+    ScaleChanged();
+    // A shape given in design pixels (a window's rounded corners) is cut at the scale.
+    const QVariant mask = widget->property(designMaskProperty);
+    if (mask.isValid()) {
+        widget->setMask(ScaledRegion(mask.value<QRegion>(), LayerScale()));
+    }
+    for (TControl* control : controls) {
+        if (control->IsWindowed()) {
+            static_cast<TWinControl*>(control)->ApplyScale();
+        }
+    }
+    widget->update();
+}
+
+void TWinControl::BoundsChanged(const QRect& old) {
+    PlaceWidget();
     if (old.size() != BoundsRect().size()) {
         ClientSizeChanged();
     }
@@ -564,7 +709,7 @@ void TWinControl::RemoveControl(TControl* control) {
     }
     controls.erase(std::remove(controls.begin(), controls.end(), control), controls.end());
     if (!control->IsWindowed() && widget) {
-        widget->update(control->BoundsRect().translated(ClientOrigin()));
+        UpdateClient(control->BoundsRect());
     }
     if (control->Align() != alNone) {
         AlignControls();
@@ -661,7 +806,7 @@ void TWinControl::AlignControls() {
 }
 
 void TWinControl::PaintWindow(QPainter& painter, const QRect& dirty) {
-    painter.fillRect(dirty, ToQColor(Color()));
+    FillSnapped(painter, dirty, ToQColor(Color()));
     const QPoint origin = ClientOrigin();
     for (TControl* control : controls) {
         if (control->IsWindowed() || !control->Visible()) {
@@ -674,14 +819,11 @@ void TWinControl::PaintWindow(QPainter& painter, const QRect& dirty) {
         }
         painter.save();
         const QRect clip = area.intersected(dirty);
-        if (painter.deviceTransform().m22() < 1) {
-            // Fewer device pixels than logical ones (the design scaled down to a small screen): a
-            // clip one logical pixel high could hold no device pixel, and a separator would vanish.
-            // Round it out to whole device pixels.
-            const QRectF device = painter.deviceTransform().mapRect(QRectF(clip));
-            const QRectF whole(QPointF(std::floor(device.left()), std::floor(device.top())),
-                               QPointF(std::ceil(device.right()), std::ceil(device.bottom())));
-            painter.setClipRect(painter.deviceTransform().inverted().mapRect(whole));
+        if (painter.worldTransform().type() > QTransform::TxTranslate) {
+            // Scaled, the clip is the control's own pixels, as its widget would be placed.
+            const QRect pixels = SnappedOnWidget(painter, area).intersected(SnappedOnWidget(painter, clip));
+            const WidgetPixels onWidget(painter);
+            painter.setClipRect(pixels);
         } else {
             painter.setClipRect(clip);
         }

@@ -5,6 +5,7 @@
 #include "platform/text/String.h"
 
 #include <QRect>
+#include <QTransform>
 
 #include <memory>
 #include <vector>
@@ -238,6 +239,26 @@ public:
     // and the anchored children keep the rules the program gave them.
     void FollowWidget();
 
+    // The design on the widget's pixels. Bounds stay in design pixels; the layer's scale
+    // (LayerScale) puts them on the widget's pixels here, by SnapRect's rule, so that a scrolled
+    // child moves by as many pixels as the scroll blits.
+    // A rectangle in client coordinates on the widget's pixels.
+    QRect ClientToWidget(const QRect& client) const;
+    // The client point a pixel of the widget shows.
+    QPoint WidgetToClient(const QPointF& onWidget) const;
+    // The client rectangle a rectangle of the widget shows part of; inside, only what it shows whole.
+    QRect WidgetToClient(const QRect& onWidget, bool inside = false) const;
+    // The widget's pixels per design pixel, across and down: the layer's scale, made exact for the
+    // widget's size in pixels.
+    QPointF Scales() const;
+    // What paints the widget's design coordinates (the client's, offset by ClientOrigin) on its pixels.
+    QTransform DesignTransform() const;
+    // Repaints the pixels of a client rectangle, at once or from the event loop.
+    void UpdateClient(const QRect& client, bool now = false);
+    // The scale changed: the widgets of this control and its windowed children are placed anew and
+    // repainted whole, and what Qt draws itself in them takes the new scale.
+    void ApplyScale();
+
     // Lays out aligned children and applies anchors after a change of the client size.
     virtual void AlignControls();
 
@@ -261,6 +282,22 @@ protected:
     virtual void ClientSizeChanged() { AlignControls(); }
     // A child was added, removed, moved, shown or hidden.
     virtual void ChildrenChanged() {}
+    // How far the client's content is scrolled, in design pixels.
+    virtual QPoint ScrollShift() const { return {}; }
+    // Places the widget at the scale; ApplyScale calls it for each control.
+    virtual void ScaleChanged();
+    // Gives the widget its place on its parent's pixels, and its children theirs where its size in
+    // pixels changed.
+    void PlaceWidget();
+    // The size of the widget in pixels changed: its windowed children are placed on it anew.
+    void PlaceChildWidgets();
+    // The geometry of the widget while it is a window of its own.
+    virtual QRect WindowGeometry() const;
+    // The widget's geometry for its place on the parent's pixels: the place itself, unless a control
+    // leaves out of its widget a part that no one sees.
+    virtual QRect FittedGeometry(const QRect& placed) const { return placed; }
+    // The widget's size in pixels as its place gives it, a part left out included.
+    virtual QSize PixelSize() const;
     // The client area a scroll's blit has just moved the pixels of, while the scroll moves the
     // children after it by the same offset: a graphic child moved then is not repainted.
     QRect blitted;

@@ -79,6 +79,40 @@ QPen ToQPen(const TPen& pen) {
     return result;
 }
 
+// A rectangle on the design scaled: its fill and its outline on the widget pixels SnapRect gives
+// it, the outline as thick as the pen at the scale and at least one pixel, so that a separator one
+// design pixel high stays one crisp pixel wherever it falls.
+void PaintScaledRectangle(QPainter& painter, const QRect& rect, const QBrush& fill, QPen outline,
+                          int penWidth) {
+    const qreal scale = painter.worldTransform().m22();
+    const QRect pixels = SnappedOnWidget(painter, rect);
+    const WidgetPixels onWidget(painter);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (fill.style() != Qt::NoBrush) {
+        painter.fillRect(pixels, fill);
+    }
+    if (penWidth > 0) {
+        const int line = std::max(1, static_cast<int>(std::lround(penWidth * scale)));
+        outline.setWidth(line);
+        if (outline.style() == Qt::CustomDashLine) { // dotted: its dots and gaps at the scale too
+            const qreal dot = std::max(1.0, std::round(3 * scale)) / line;
+            outline.setDashPattern({dot, dot});
+        }
+        painter.setPen(outline);
+        painter.setBrush(Qt::NoBrush);
+        const qreal half = line / 2.0;
+        if (rect.height() == 1 || pixels.height() <= line) {
+            painter.drawLine(QPointF(pixels.left(), pixels.top() + half),
+                             QPointF(pixels.left() + pixels.width(), pixels.top() + half));
+        } else if (rect.width() == 1 || pixels.width() <= line) {
+            painter.drawLine(QPointF(pixels.left() + half, pixels.top()),
+                             QPointF(pixels.left() + half, pixels.top() + pixels.height()));
+        } else {
+            painter.drawRect(QRectF(pixels).adjusted(half, half, -half, -half));
+        }
+    }
+}
+
 } // namespace
 
 // ---- TPanel ----
@@ -211,13 +245,12 @@ void TShape::Paint(QPainter& painter) {
     case stCircle: {
         // Smooth curves are costly to fill; every card's frame is the same, so draw it once. The
         // image is made in the device's own pixels, as many as the shape covers there, and put on
-        // them pixel for pixel. Its edges are rounded to device pixels as Qt rounds a widget's clip
-        // (a pixel is the widget's when its centre lies inside), so a shape filling its widget keeps
-        // its last row and column (the card's bottom line) wherever its edges fall between device
-        // pixels on a scaled screen.
+        // them pixel for pixel. Its edges are rounded to device pixels as Qt rounds a widget's place
+        // (NearestPixel), so a shape filling its widget keeps its first and last rows and columns (the
+        // card's lines) wherever its edges fall between device pixels on a scaled screen.
         const QRectF exact = painter.deviceTransform().mapRect(QRectF(x, y, w, h));
         const auto snap = [](qreal edge) {
-            return std::ceil(edge - 0.5);
+            return qreal(NearestPixel(edge));
         };
         const QRectF onDevice(QPointF(snap(exact.left()), snap(exact.top())),
                               QPointF(snap(exact.right()), snap(exact.bottom())));
@@ -248,8 +281,17 @@ void TShape::Paint(QPainter& painter) {
             shapePainter.strokePath(path, stroke);
         };
         QImage scratch;
-        painter.drawImage(painter.deviceTransform().inverted().mapRect(onDevice),
-                          DrawnShape(keyFor(pixels), pixels, draw, scratch));
+        if (painter.worldTransform().type() > QTransform::TxTranslate) {
+            // Pixel for pixel on the device, where the design is scaled: with the device's transform
+            // undone, whatever Qt's own ratio.
+            const QTransform design = painter.worldTransform();
+            painter.setWorldTransform((design.inverted() * painter.deviceTransform()).inverted());
+            painter.drawImage(onDevice.topLeft(), DrawnShape(keyFor(pixels), pixels, draw, scratch));
+            painter.setWorldTransform(design);
+        } else {
+            painter.drawImage(painter.deviceTransform().inverted().mapRect(onDevice),
+                              DrawnShape(keyFor(pixels), pixels, draw, scratch));
+        }
         break;
     }
     default: {
@@ -271,6 +313,10 @@ void TShape::Paint(QPainter& painter) {
                 target.drawRect(QRectF(x, y, w - 1, h - 1));
             }
         };
+        if (painter.worldTransform().type() > QTransform::TxTranslate) {
+            PaintScaledRectangle(painter, QRect(x, y, w, h), fill, outline, penWidth);
+            break;
+        }
         // An outline is stroked pixel by pixel (a dotted one dash by dash), and the sheet's strips
         // and separators are repainted on every scroll: drawn once and copied, the same pixels cost
         // a copy. Only where a logical pixel is a device pixel, so that the copy lies pixel for pixel.

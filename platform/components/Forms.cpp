@@ -6,14 +6,12 @@
 #include "platform/components/ComponentObserver.h"
 #include "platform/components/LayerState.h"
 #include "platform/components/Modality.h"
-#include "platform/qtprivate/QtPrivate.h"
 #include "platform/startup/Startup.h"
 #include "platform/surfaces/Surfaces.h"
 #include "platform/widgets/CaretRest.h"
 #include "platform/widgets/Widgets.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
@@ -30,6 +28,7 @@
 #include <QTranslator>
 #include <QWindow>
 
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
@@ -230,7 +229,50 @@ void TForm::PlaceInsideMainForm() {
 }
 
 void TForm::ShowBoundsInsideMainForm() {
-    Widget()->setGeometry(BoundsRect().translated(-Application->MainForm()->BoundsRect().topLeft()));
+    const TForm* main = Application->MainForm();
+    const QSize was = Widget()->size();
+    Widget()->setGeometry(main->ClientToWidget(BoundsRect().translated(-main->BoundsRect().topLeft())));
+    if (Widget()->size() != was) {
+        PlaceChildWidgets();
+    }
+}
+
+QRect TForm::WindowGeometry() const {
+    // Maximised, it covers the screen's pixels, which its design size covers at the scale.
+    if (windowState == wsMaximized && screenArea.isValid() && BoundsRect() == DesignArea(screenArea)) {
+        return screenArea;
+    }
+    return TWinControl::WindowGeometry();
+}
+
+void TForm::ScaleChanged() {
+    if (InsideMainForm()) {
+        ShowBoundsInsideMainForm();
+    } else {
+        TWinControl::ScaleChanged();
+    }
+}
+
+QRect TForm::DesignArea(const QRect& pixels) {
+    const qreal scale = LayerScale();
+    if (qFuzzyCompare(scale, 1.0)) {
+        return pixels;
+    }
+    // Rounded up, so that the design covers every pixel of the screen.
+    const auto design = [scale](int length) {
+        return static_cast<int>(std::ceil(length / scale - 1e-6));
+    };
+    return QRect(pixels.topLeft(), QSize(design(pixels.width()), design(pixels.height())));
+}
+
+void TForm::TakeScreenArea(const QRect& area) {
+    screenArea = area;
+    const QRect design = DesignArea(area);
+    if (BoundsRect() != design) {
+        SetBounds(design.x(), design.y(), design.width(), design.height());
+    } else if (Widget()->geometry() != area) {
+        Widget()->setGeometry(area);
+    }
 }
 
 void TForm::PlaceBeforeShow() {
@@ -240,11 +282,13 @@ void TForm::PlaceBeforeShow() {
             Widget()->setScreen(starting);
             screen = starting;
         }
-        FitScreenToDesign(screen);
+        const bool rescaled = FitScreenToDesign(screen);
         // The full-screen state keeps the window over panels and docks wherever a window manager or
         // compositor acts on it; the geometry covers the screen where none does.
-        SetBounds(screen->geometry().x(), screen->geometry().y(), screen->geometry().width(),
-                  screen->geometry().height());
+        TakeScreenArea(screen->geometry());
+        if (rescaled) {
+            ApplyScaleEverywhere();
+        }
         const Qt::WindowState state = borderStyle == bsNone ? Qt::WindowFullScreen : Qt::WindowMaximized;
         Widget()->setWindowState(state);
         WatchScreens();
@@ -288,11 +332,15 @@ void TForm::WatchScreens() {
     window->watchingScreens = true;
     QObject* context = &window->context;
     auto watch = [this, context](QScreen* screen) {
-        QObject::connect(screen, &QScreen::geometryChanged, context, [this, screen] {
+        const auto follow = [this, screen] {
             if (Widget()->screen() == screen) {
                 FollowScreen(screen);
             }
-        });
+        };
+        QObject::connect(screen, &QScreen::geometryChanged, context, follow);
+        // A desktop scale changed (a new Xft.dpi) changes the screen's size in Qt's pixels, and so
+        // the scale that fits the design; Qt tells of its DPI first.
+        QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, context, follow);
     };
     for (QScreen* screen : QGuiApplication::screens()) {
         watch(screen);
@@ -306,13 +354,6 @@ void TForm::WatchScreens() {
                      [this, context] { QTimer::singleShot(0, context, [this] { FollowScreen(nullptr); }); });
     QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, context,
                      [this](QScreen* screen) { FollowScreen(screen); });
-    // A desktop scale changed under a scale given to the screen changes neither its size nor its DPI
-    // as Qt reports them.
-    Application->screenScales->OnDesktopScaleChanged(context, [this](QScreen* screen) {
-        if (Widget()->screen() == screen) {
-            FollowScreen(screen);
-        }
-    });
 }
 
 void TForm::FollowScreen(QScreen* screen) {
@@ -326,51 +367,54 @@ void TForm::FollowScreen(QScreen* screen) {
         return;
     }
     const bool rescaled = FitScreenToDesign(screen);
-    const QRect area = screen->geometry();
-    if (BoundsRect() != area) {
-        SetBounds(area.x(), area.y(), area.width(), area.height());
-    }
-    // Two screens of one shape fit the design to the same logical size, so the bounds stay as they
-    // were while the window's device pixels are still the old screen's: Qt sees no change to make.
+    TakeScreenArea(screen->geometry());
+    // Where Qt has the window's geometry otherwise than the widget (a screen of the same shape as the
+    // one before, whose pixels the window still covers), it sees no change to make.
     QWindow* handle = Widget()->windowHandle();
     if (handle && handle->geometry() != Widget()->geometry()) {
         handle->setGeometry(Widget()->geometry());
     }
-    // Qt resizes the window's backing store only when its logical size changes, so at a new scale of
-    // the same size it would go on painting parts into the old device pixels over the old picture. A
-    // size the window cannot have makes Qt make it anew at the next paint and repaint all of it.
+    // The window keeps its size in Qt's pixels, the screen's, whatever the scale: a new scale is a
+    // repaint of all of it, each widget placed anew.
     if (rescaled) {
-        if (QBackingStore* store = Widget()->backingStore()) {
-            store->resize(QSize(1, 1));
-        }
-        Widget()->update();
+        ApplyScaleEverywhere();
     }
 }
 
-// Qt then does the rest: the screen's logical size becomes the designed size (or more, in one
-// direction), painting goes to device pixels at that scale, so text and lines stay crisp, and
-// mouse positions, the cursor and accessible extents are mapped with the same factor. A scale below
-// one device pixel per logical pixel needs ShrunkPainting as well.
+// The scale of the design for the screen: where the screen, in Qt's pixels, is smaller than the
+// smallest client area in either direction, the whole design is shown at the scale that fits it
+// (the anchors lay it out in design pixels on a client area of the screen's size at that scale);
+// otherwise at 1, pixel for pixel.
 bool TForm::FitScreenToDesign(QScreen* screen) {
-    if (!screen || !Application || !QtReach::CanScaleScreens() || smallestWidth <= 0 || smallestHeight <= 0 ||
-        designedWidth <= 0 || designedHeight <= 0) {
+    LayerState* layer = TheLayerState();
+    if (!screen || !layer || smallestWidth <= 0 || smallestHeight <= 0 || designedWidth <= 0 ||
+        designedHeight <= 0) {
         return false;
     }
-    QtReach::ScreenScales& scales = *Application->screenScales;
-    const qreal natural = scales.Natural(screen);
-    const QSizeF size = QSizeF(QtReach::PlatformScreenSize(screen)) / natural;
+    const QSizeF size = screen->geometry().size();
     if (size.isEmpty()) {
         return false;
     }
-    qreal scale = natural;
+    qreal scale = 1;
     if (size.width() < smallestWidth || size.height() < smallestHeight) {
-        scale *= std::min(size.width() / designedWidth, size.height() / designedHeight);
+        scale = std::min(size.width() / designedWidth, size.height() / designedHeight);
     }
-    const bool rescaled = !qFuzzyCompare(scales.Current(screen), scale);
-    if (rescaled || QtReach::ScreenGeometryStale(screen)) {
-        scales.Set(screen, scale);
+    if (qFuzzyCompare(layer->scale, scale)) {
+        return false;
     }
-    return rescaled;
+    layer->scale = scale;
+    return true;
+}
+
+// This form and every form the application owns, those drawn inside the main form among them.
+void TForm::ApplyScaleEverywhere() {
+    ApplyScale();
+    for (int i = 0; Application && i < Application->ComponentCount(); ++i) {
+        auto* form = dynamic_cast<TForm*>(Application->Components(i));
+        if (form && form != this) {
+            form->ApplyScale();
+        }
+    }
 }
 
 void TForm::BoundsChanged(const QRect& old) {
@@ -502,37 +546,6 @@ TModalResult TForm::ShowModal() {
 
 namespace {
 
-// Qt's widgets paint their logical pixels one to one on a screen with fewer device pixels than the
-// design has (ScaleToDevice): overlapping and cut off. The layer's own widgets scale their painters;
-// for Qt's (the edits, the message boxes' labels and buttons, menus) the paint event is replayed
-// through a painter that scales to the device, which the widget's own painting then shares
-// (QWidget::render), so text and lines are drawn at the device's resolution, not shrunk from a
-// picture.
-class ShrunkPainting : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint || replaying || !watched->isWidgetType()) {
-            return false;
-        }
-        auto* widget = static_cast<QWidget*>(watched);
-        // A window paints no more than the ground Qt fills in device pixels already.
-        if (widget->devicePixelRatioF() >= 1 || widget->isWindow() || dynamic_cast<ControlWidget*>(widget)) {
-            return false;
-        }
-        QPainter painter(widget);
-        if (!ScaleToDevice(painter)) {
-            return false;
-        }
-        replaying = true;
-        const bool repainted = QtReach::RepaintThrough(widget, painter);
-        replaying = false;
-        return repainted;
-    }
-
-private:
-    bool replaying = false;
-};
-
 // The icon compiled in with the pictures, in the given sizes of those drawn for it.
 QIcon ProgramIcon(const char* appId, std::initializer_list<const char*> sizes) {
     QIcon icon;
@@ -575,9 +588,6 @@ TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identi
     // for the larger ones, seconds on a thin client's line); a dock or a switcher that shows it larger
     // takes the installed icon theme's, found by the menu entry's name.
     QApplication::setWindowIcon(ProgramIcon(identity.appId, {"48x48"}));
-    screenScales = std::make_unique<QtReach::ScreenScales>();
-    shrunkPainting = std::make_unique<ShrunkPainting>();
-    qApp->installEventFilter(shrunkPainting.get());
     layer->caretRest = std::make_unique<CaretRest>();
     // Qt's own texts (the edit menu) in Russian like the program's, before any widget takes one, from
     // the system's Qt translations as every Qt program on it reads them; without them they stay English.
@@ -592,8 +602,7 @@ TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identi
 }
 
 TApplication::~TApplication() {
-    DestroyComponents();  // the forms, while Qt still runs
-    screenScales.reset(); // the screens get their own scales back
+    DestroyComponents(); // the forms, while Qt still runs
     if (Application == this) {
         Application = nullptr;
     }

@@ -17,9 +17,6 @@ class QString;
 class QTranslator;
 class QObject;
 struct LayerState;
-namespace QtReach {
-class ScreenScales;
-}
 
 // A top-level window. Without a border it is a frameless window; maximised, it is full screen on its
 // screen and follows that screen. A form shown modally, or placed over the main form, is drawn
@@ -38,8 +35,9 @@ public:
     void SetClientWidth(int value) { SetWidth(value); }
     void SetClientHeight(int value) { SetHeight(value); }
     // The smallest client area a maximised form's anchors lay out without overlap. On a screen
-    // smaller than that the screen is scaled by min(width / designed width, height / designed height),
-    // so that the form is laid out in its designed pixels and still fills the screen.
+    // smaller than that in either direction the layer shows the whole design scaled by
+    // s = min(width / designed width, height / designed height): the form is laid out in design pixels
+    // on a client area of the screen's size divided by s, and still fills the screen.
     void SetSmallestClient(int width, int height);
 
     void SetVisible(bool value) override;
@@ -56,6 +54,8 @@ public:
 protected:
     void CaptionChanged() override;
     void BoundsChanged(const QRect& old) override;
+    void ScaleChanged() override;
+    QRect WindowGeometry() const override;
 
 private:
     friend class TApplication;
@@ -71,7 +71,12 @@ private:
     void ShowBoundsInsideMainForm();
     void WatchScreens();
     void FollowScreen(QScreen* screen);
-    bool FitScreenToDesign(QScreen* screen); // true if the screen's scale changed
+    bool FitScreenToDesign(QScreen* screen); // true if the layer's scale changed
+    void ApplyScaleEverywhere();
+    // The client area in design pixels that covers these pixels of a screen at the scale.
+    static QRect DesignArea(const QRect& pixels);
+    // Maximised: the bounds that cover the screen's area at the scale, the window over the area.
+    void TakeScreenArea(const QRect& area);
 
     TFormBorderStyle borderStyle = bsSizeable;
     TWindowState windowState = wsNormal;
@@ -81,6 +86,7 @@ private:
     int designedHeight = 0;
     int smallestWidth = 0;
     int smallestHeight = 0;
+    QRect screenArea; // the screen's pixels a maximised form covers
     TModalResult modalResult = mrNone;
     QEventLoop* modalLoop = nullptr;
     std::unique_ptr<FormWindow> window;
@@ -135,8 +141,6 @@ private:
     std::array<char*, 2> qtArgv{};
     std::unique_ptr<QApplication> qtApplication;
     std::unique_ptr<QTranslator> qtTexts;
-    std::unique_ptr<QObject> shrunkPainting;
-    std::unique_ptr<QtReach::ScreenScales> screenScales; // the scales forms gave screens
     std::unique_ptr<LayerState> layer; // the layer's caches and lists, gone before Qt's application
     TForm* mainForm = nullptr;
     String title;

@@ -3,6 +3,7 @@
 #include "platform/components/LayerState.h"
 #include "platform/jpeg/Jpeg.h"
 #include "platform/text/SysUtils.h"
+#include "platform/widgets/Painting.h"
 
 #include <QColor>
 #include <QFile>
@@ -285,7 +286,15 @@ void TPicture::LoadFromResource(const String& name) {
 const QImage& TPicture::Image2x() const {
     if (!doubledLoaded) {
         doubledLoaded = true;
-        image2x = LoadResourceImage(doubledSource);
+        LayerState* layer = TheLayerState();
+        if (layer && layer->doubledPictures.contains(doubledSource)) {
+            image2x = layer->doubledPictures.value(doubledSource);
+        } else {
+            image2x = LoadResourceImage(doubledSource);
+            if (layer) {
+                layer->doubledPictures.insert(doubledSource, image2x);
+            }
+        }
         if (image2x.size() != image.size() * 2) {
             image2x = {};
         }
@@ -318,6 +327,19 @@ void TPicture::Draw(QPainter& painter, int x, int y) const {
         return;
     }
     const QRect target(x, y, image.width(), image.height());
+    if (painter.worldTransform().type() > QTransform::TxTranslate) {
+        // The design scaled: from the largest art, smoothly, onto the pixels the picture covers.
+        const QImage& source = Image2x().isNull() ? image : Image2x();
+        const QRect pixels = SnappedOnWidget(painter, target);
+        const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        {
+            const WidgetPixels onWidget(painter);
+            painter.drawImage(pixels, source);
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        return;
+    }
     if (painter.device()->devicePixelRatioF() > 1.25 && !Image2x().isNull()) {
         painter.drawImage(target, Image2x());
     } else {

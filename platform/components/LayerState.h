@@ -52,6 +52,9 @@ struct LayerState {
     QCache<ShapeImageKey, QImage> drawnShapes{16 * 1024};
     // One palette per pair of an edit's ground and ink.
     QHash<quint64, QPalette> editPalettes;
+    // The double-resolution pictures decoded so far, by resource: every card's copy of a marker draws
+    // from the one decoded picture where the design is scaled.
+    QHash<QString, QImage> doubledPictures;
 
     // Windowed controls given a parent whose widgets are not shown yet, oldest first, so that a
     // parent shows before its children; their showing is queued on showQueue, and goes with it.
@@ -64,7 +67,15 @@ struct LayerState {
     std::vector<ModalLayer> modalLayers;
     // Stops the caret's blinking while no one works; made once Qt runs.
     std::unique_ptr<CaretRest> caretRest;
+    // Widget pixels per design pixel: below 1 where the main form's screen is smaller than its design.
+    qreal scale = 1;
 };
 
 // The running application's state, or null while none runs; then nothing is kept.
 LayerState* TheLayerState();
+
+// The running application's scale of the design (1 while none runs).
+inline qreal LayerScale() {
+    const LayerState* layer = TheLayerState();
+    return layer ? layer->scale : 1;
+}

@@ -1,6 +1,8 @@
 #include "platform/components/ScrollBox.h"
 
 #include "platform/components/ExtCtrls.h"
+#include "platform/components/LayerState.h"
+#include "platform/widgets/Painting.h"
 #include "platform/widgets/Widgets.h"
 
 #include <QApplication>
@@ -191,6 +193,11 @@ void TScrollBox::ChildrenChanged() {
     UpdateRanges();
 }
 
+void TScrollBox::ScaleChanged() {
+    TWinControl::ScaleChanged();
+    PlaceScrollBar();
+}
+
 void TScrollBox::ClientSizeChanged() {
     UpdateRanges();
     AlignControls();
@@ -225,12 +232,11 @@ void TScrollBox::ScrollFocusInView(QWidget* focus) {
     while (child->parentWidget() != widget) {
         child = child->parentWidget();
     }
-    const QPoint origin = ClientOrigin();
-    const QRect childRect = child->geometry().translated(-origin);
+    const QRect childRect = WidgetToClient(child->geometry());
     if (childRect.height() <= ViewHeight()) {
         ScrollRectInView(childRect);
     } else {
-        ScrollRectInView(QRect(focus->mapTo(widget, QPoint(0, 0)) - origin, focus->size()));
+        ScrollRectInView(WidgetToClient(QRect(focus->mapTo(widget, QPoint(0, 0)), focus->size())));
     }
 }
 
@@ -248,11 +254,17 @@ int TScrollBox::KeyboardCover() const {
     if (!inputMethod->isVisible() || keyboard.isEmpty() || !widget->isVisible()) {
         return 0;
     }
-    const QRect client(widget->mapTo(widget->window(), ClientOrigin()), QSize(ClientWidth(), ClientHeight()));
+    const QRect onWidget = ClientToWidget(QRect(0, 0, ClientWidth(), ClientHeight()));
+    const QRect client(widget->mapTo(widget->window(), onWidget.topLeft()), onWidget.size());
     if (!client.intersects(keyboard)) {
         return 0;
     }
-    return client.bottom() + 1 - std::max(keyboard.top(), client.top());
+    const int rows = client.bottom() + 1 - std::max(keyboard.top(), client.top());
+    return static_cast<int>(std::ceil(rows / LayerScale() - 1e-6)); // in design pixels
+}
+
+QPoint TScrollBox::ScrollShift() const {
+    return {horizontal.position, vertical.position};
 }
 
 // While a keyboard covers the box's lower part, the sheet scrolls on past its end so that the
@@ -312,7 +324,8 @@ bool TScrollBox::FingerDrag(QObject* target, QMouseEvent* event) {
             drag.dragging = true;
         }
         if (drag.dragging) {
-            ScrollTo(vertical, drag.startPosition - static_cast<int>(std::lround(y - drag.startY)));
+            ScrollTo(vertical,
+                     drag.startPosition - static_cast<int>(std::lround((y - drag.startY) / LayerScale())));
         }
         return drag.dragging;
     case QEvent::MouseButtonRelease: {
@@ -369,13 +382,21 @@ void TScrollBox::ScrollTo(TControlScrollBar& which, int value) {
     ShowPlacedControls();
     FitWidget();
     updating = true;
+    // The pixels move by the difference of the scaled positions, each rounded: the children, placed
+    // by DesignTransform, then lie where the blit has put their pixels.
+    const QPointF scales = Scales();
+    const qreal scale = &which == &vertical ? scales.y() : scales.x();
+    const auto pixelsAt = [scale](int position) {
+        return NearestPixel(position * scale);
+    };
+    const int pixels = pixelsAt(which.position) - pixelsAt(target);
     which.position = target;
     const bool vertically = &which == &vertical;
-    // Qt moves the child widgets in one go and blits the pixels that stay in view (or, where a
-    // sibling above still overlaps the box, repaints all of it); the bounds set next agree with where
-    // the widgets already are, and a graphic child moved with them needs no repaint.
-    Widget()->scroll(vertically ? 0 : delta, vertically ? delta : 0);
-    blitted = QRect(-ClientOrigin(), Widget()->size());
+    // Qt moves the child widgets in one go and blits the pixels that stay in view; the bounds set
+    // next agree with where the widgets already are, and a graphic child moved with them needs no
+    // repaint.
+    Widget()->scroll(vertically ? 0 : pixels, vertically ? pixels : 0);
+    blitted = WidgetToClient(QRect(QPoint(0, 0), Widget()->size()), true);
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* control = Controls(i);
         if (control->Align() != alNone) {
@@ -402,9 +423,12 @@ void TScrollBox::BoundsChanged(const QRect& old) {
 }
 
 // The width of the box from its left edge that no windowed sibling above covers along the box's
-// whole height, the box placed there in its parent's widget.
+// whole height, the box placed there on its parent's widget.
 int TScrollBox::UncoveredWidth(const QRect& placed) const {
     const QWidget* widget = Widget();
+    if (!widget->parentWidget()) {
+        return placed.width();
+    }
     const QObjectList& siblings = widget->parentWidget()->children();
     int width = placed.width();
     for (bool narrowed = true; narrowed;) {
@@ -428,15 +452,22 @@ int TScrollBox::UncoveredWidth(const QRect& placed) const {
 
 // The strip of the box that a sibling above covers from top to bottom at its right edge is left out
 // of its widget: no one sees it, and Qt moves the pixels of a scrolled widget only where no sibling
-// above overlaps it, repainting all of it otherwise. Checked again wherever the box lays itself out,
-// as the siblings tell it nothing.
+// above overlaps it, repainting all of it otherwise.
+QRect TScrollBox::FittedGeometry(const QRect& placed) const {
+    return {placed.topLeft(), QSize(UncoveredWidth(placed), placed.height())};
+}
+
+QSize TScrollBox::PixelSize() const {
+    return Parent() ? Parent()->ClientToWidget(BoundsRect()).size() : Widget()->size();
+}
+
+// Checked again wherever the box lays itself out, as the siblings tell it nothing.
 void TScrollBox::FitWidget() {
     QWidget* widget = Widget();
     if (!Parent() || !widget->parentWidget()) {
         return;
     }
-    const QRect placed = BoundsRect().translated(Parent()->ClientOrigin());
-    const QRect fitted(placed.topLeft(), QSize(UncoveredWidth(placed), placed.height()));
+    const QRect fitted = FittedGeometry(Parent()->ClientToWidget(BoundsRect()));
     if (widget->geometry() != fitted) {
         widget->setGeometry(fitted);
     }
@@ -454,8 +485,18 @@ void TScrollBox::PlaceScrollBar() {
     bar->setPageStep(std::max(1, ClientHeight()));
     bar->setValue(vertical.position);
     updating = wasUpdating;
-    const QRect placed(Width() - BorderWidth() - ScrollBarWidth, BorderWidth(), ScrollBarWidth,
-                       ClientHeight());
+    // Along the box's right edge as it lies on its pixels, at the scale, a strip left out of its
+    // widget included.
+    const qreal scale = LayerScale();
+    const auto pixels = [scale](int design) {
+        return qFuzzyCompare(scale, 1.0) ? design : static_cast<int>(std::lround(design * scale));
+    };
+    const int border = pixels(BorderWidth());
+    const int width = pixels(ScrollBarWidth);
+    const QSize size = PixelSize();
+    const QRect placed(size.width() - border - width, border, width,
+                       size.height() - 2 * border -
+                           (horizontal.IsScrollBarVisible() ? pixels(ScrollBarWidth) : 0));
     bar->setGeometry(placed);
     // A bar wholly under a sibling is not shown: the program gives the pupil controls of its own there.
     bar->setVisible(show && placed.left() < Widget()->width());

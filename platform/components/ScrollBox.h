@@ -58,8 +58,12 @@ public:
 protected:
     void ChildrenChanged() override;
     void ClientSizeChanged() override;
-    void BoundsChanged(const QRect& old) override;
     QPoint ClientOrigin() const override;
+    QPoint ScrollShift() const override;
+    void ScaleChanged() override;
+    void BoundsChanged(const QRect& old) override;
+    QRect FittedGeometry(const QRect& placed) const override;
+    QSize PixelSize() const override;
 
 private:
     friend class TControlScrollBar;

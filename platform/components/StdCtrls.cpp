@@ -17,6 +17,7 @@
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 // ---- TLabel ----
@@ -122,7 +123,7 @@ void TLabel::InvalidateChangedCells(const QString& before, const QString& after)
         static_cast<int>(std::min<qint64>(width, ((last + 1) * width + count - 1) / count + overhang));
     const QRect cells(Left() + left, Top(), right - left, Height());
     // Painted now, within the tick: an update posted for later wakes the event loop once more.
-    parentControl->Widget()->repaint(cells.translated(parentControl->ClientOrigin()));
+    parentControl->UpdateClient(cells, true);
 }
 
 void TLabel::Paint(QPainter& painter) {
@@ -270,6 +271,7 @@ void EditWidget::contextMenuEvent(QContextMenuEvent* event) {
         QObject::connect(action, &QAction::triggered, this,
                          [this] { PasteWithinLimit(QClipboard::Clipboard); });
     }
+    menu->setFont(ScaledFont(menu->font(), LayerScale()));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
@@ -313,10 +315,11 @@ void EditWidget::paintEvent(QPaintEvent* event) {
     QStyleOptionFrame option;
     initStyleOption(&option);
     const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const qreal scale = LayerScale();
     const int edge = owner->BevelEdge();
     const QColor ground = palette().color(QPalette::Base);
-    const int leftStrip = edge + owner->LeftMargin();
-    const int rightStrip = edge + owner->RightMargin();
+    const int leftStrip = TEdit::AtScale(edge + owner->LeftMargin(), scale);
+    const int rightStrip = TEdit::AtScale(edge + owner->RightMargin(), scale);
     painter.fillRect(contents.adjusted(0, 0, leftStrip - contents.width(), 0), ground);
     painter.fillRect(contents.adjusted(contents.width() - rightStrip, 0, 0, 0), ground);
     if (edge == 0) {
@@ -330,7 +333,9 @@ void EditWidget::paintEvent(QPaintEvent* event) {
         }
         const bool lowered = cut == bvLowered;
         const TColor shadow = owner->BevelKind() == bkSoft ? 0xB4B4B4 : 0x808080;
-        for (int i = 0; i < owner->BevelWidth(); ++i) {
+        const int rings =
+            owner->BevelWidth() > 0 ? std::max(1, TEdit::AtScale(owner->BevelWidth(), scale)) : 0;
+        for (int i = 0; i < rings; ++i) {
             DrawEdge(painter, area, lowered ? shadow : clBtnHighlight, lowered ? clBtnHighlight : shadow);
             area.adjust(1, 1, -1, -1);
         }
@@ -428,7 +433,8 @@ void TEdit::UpdateLook() {
         // paint first: the caret's blink then repaints the edit alone.
         edit->setAttribute(Qt::WA_OpaquePaintEvent, !frame);
     }
-    const QFont& font = Font()->ToQFont();
+    const qreal scale = LayerScale();
+    const QFont font = ScaledFont(Font()->ToQFont(), scale);
     if (font != appliedFont || !edit->testAttribute(Qt::WA_SetFont)) {
         edit->setFont(font);
         appliedFont = font;
@@ -460,15 +466,26 @@ void TEdit::UpdateLook() {
         appliedInk = ink;
         paletteApplied = true;
     }
-    // QLineEdit keeps 2 pixels of its own beside the text; the margins count from the bevel.
+    // QLineEdit keeps 2 pixels of its own beside the text; the margins count from the bevel. Qt's
+    // pixels are the widget's, so the design's are scaled here.
     const int edge = BevelEdge();
     constexpr int qtOwnMargin = 2;
-    const QMargins margins(std::max(0, edge + leftMargin - qtOwnMargin), edge,
-                           std::max(0, edge + rightMargin - qtOwnMargin), edge);
+    const QMargins margins(std::max(0, AtScale(edge + leftMargin, scale) - qtOwnMargin), AtScale(edge, scale),
+                           std::max(0, AtScale(edge + rightMargin, scale) - qtOwnMargin),
+                           AtScale(edge, scale));
     if (edit->textMargins() != margins) {
         edit->setTextMargins(margins);
     }
     edit->update(); // the bevel is drawn by the edit's own paint
+}
+
+int TEdit::AtScale(int design, qreal scale) {
+    return qFuzzyCompare(scale, 1.0) ? design : static_cast<int>(std::lround(design * scale));
+}
+
+void TEdit::ScaleChanged() {
+    TWinControl::ScaleChanged();
+    UpdateLook();
 }
 
 void TEdit::FitHeight() {

@@ -88,9 +88,13 @@ public:
 
     TKeyEvent OnKeyDown;
 
+    // Design pixels on the edit's own pixels, which Qt draws in.
+    static int AtScale(int design, qreal scale);
+
 protected:
     void FontChanged() override;
     void ColorChanged() override;
+    void ScaleChanged() override;
 
 private:
     friend class EditWidget;

@@ -1,9 +1,12 @@
 #include "platform/components/Windows.h"
 
+#include "platform/components/LayerState.h"
 #include "platform/components/StdCtrls.h"
 #include "platform/widgets/EditWidget.h"
+#include "platform/widgets/Painting.h"
 
 #include <QRegion>
+#include <QVariant>
 #include <QWidget>
 
 #include <cmath>
@@ -43,9 +46,11 @@ int SetWindowRgn(HWND window, HRGN region, BOOL redraw) {
         return 0;
     }
     if (region) {
-        window->setMask(region->region);
+        window->setProperty(designMaskProperty, region->region);
+        window->setMask(ScaledRegion(region->region, LayerScale()));
         delete region; // the window owns the shape now
     } else {
+        window->setProperty(designMaskProperty, QVariant());
         window->clearMask();
     }
     if (redraw) {

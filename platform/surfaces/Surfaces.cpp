@@ -1,7 +1,9 @@
 #include "platform/surfaces/Surfaces.h"
 
 #include "platform/components/ComponentObserver.h"
+#include "platform/components/LayerState.h"
 #include "platform/components/Modality.h"
+#include "platform/widgets/Painting.h"
 #include "platform/widgets/Widgets.h"
 
 #include <QAbstractButton>
@@ -12,6 +14,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -73,7 +77,19 @@ void RunMessageBoxInside(QWidget* host, int icon, const QString& caption, const 
     frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
     frame->setLineWidth(2);
     frame->setAutoFillBackground(true);
+    // Drawn inside the window, it takes the window's scale: its text, and the room around it.
+    const qreal scale = LayerScale();
+    frame->setFont(ScaledFont(frame->font(), scale));
     auto* layout = new QVBoxLayout(frame);
+    if (!qFuzzyCompare(scale, 1.0)) {
+        const QMargins room = layout->contentsMargins();
+        const auto scaled = [scale](int pixels) {
+            return static_cast<int>(std::lround(pixels * scale));
+        };
+        layout->setContentsMargins(scaled(room.left()), scaled(room.top()), scaled(room.right()),
+                                   scaled(room.bottom()));
+        layout->setSpacing(scaled(layout->spacing()));
+    }
     auto* title = new QLabel(caption, frame);
     HideFromAccessibility(title); // the box is named by it
     QFont bold = title->font();

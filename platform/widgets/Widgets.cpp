@@ -51,26 +51,19 @@ void ControlWidget::Forget(const TControl* child) {
     }
 }
 
-bool ScaleToDevice(QPainter& painter) {
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    // Qt 6.4 begins such a painter unscaled; later Qt scales it to the device itself (from 6.6, which
-    // keeps a window's ratio), and scaling it again would draw the design twice as small.
-    if (ratio >= 1 || qFuzzyCompare(painter.deviceTransform().m11(), ratio)) {
-        return false;
-    }
-    const QPointF origin(painter.deviceTransform().dx(), painter.deviceTransform().dy());
-    painter.translate(origin * (ratio - 1));
-    painter.scale(ratio, ratio);
-    return true;
-}
-
 void ControlWidget::paintEvent(QPaintEvent* event) {
     if (!control) {
         return;
     }
     QPainter painter(this);
     const QRegion& region = event->region();
-    ScaleToDevice(painter);
+    if (const QTransform design = control->DesignTransform(); !design.isIdentity()) {
+        // The design scaled: painted in design pixels, over at least the pixels asked for.
+        painter.setWorldTransform(design);
+        control->PaintWindow(painter,
+                             control->WidgetToClient(event->rect()).translated(control->ClientOrigin()));
+        return;
+    }
     if (region.rectCount() == 1 || painter.deviceTransform().type() > QTransform::TxTranslate) {
         control->PaintWindow(painter, event->rect());
         return;
@@ -79,8 +72,8 @@ void ControlWidget::paintEvent(QPaintEvent* event) {
     // and the lines above) makes Qt's raster engine blend every fill and picture span by span
     // against it and hand the larger blends to its thread pool. Painted one rectangle at a time,
     // each with a clip of its own, the same pixels take the engine's direct paths. Rectangles of a
-    // region never overlap, so no pixel is painted twice. Not on a scaled device (the design shown
-    // smaller or larger than drawn), whose rectangles could meet between device pixels.
+    // region never overlap, so no pixel is painted twice. Not on a scaled device, whose rectangles
+    // could meet between device pixels.
     for (const QRect& part : region) {
         painter.save();
         painter.setClipRect(part);
@@ -93,7 +86,7 @@ void ControlWidget::mousePressEvent(QMouseEvent* event) {
     if (!control) {
         return;
     }
-    const QPoint point = event->position().toPoint() - control->ClientOrigin();
+    const QPoint point = control->WidgetToClient(event->position());
     const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
     if (TGraphicControl* target = control->GraphicControlAt(point)) {
         pressed = target;
@@ -115,8 +108,8 @@ void ControlWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!control) {
         return;
     }
-    const QPoint point = event->position().toPoint() - control->ClientOrigin();
-    UpdateHover(point);
+    const QPoint point = control->WidgetToClient(event->position());
+    UpdateHover(event->position());
     if (pressed) {
         pressed->MouseMove(ShiftStateOf(event->modifiers(), event->buttons()), point.x() - pressed->Left(),
                            point.y() - pressed->Top());
@@ -127,7 +120,7 @@ void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (!control) {
         return;
     }
-    const QPoint point = event->position().toPoint() - control->ClientOrigin();
+    const QPoint point = control->WidgetToClient(event->position());
     const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
     // A handler may destroy this control, and this widget with it.
     const QPointer<ControlWidget> alive(this);
@@ -143,15 +136,15 @@ void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
     }
     // The handler may have run a modal window meanwhile: ask where the pointer is now.
     if (alive && control) {
-        UpdateHover(mapFromGlobal(QCursor::pos()) - control->ClientOrigin());
+        UpdateHover(mapFromGlobal(QCursor::pos()));
     }
 }
 
-void ControlWidget::UpdateHover(const QPoint& point) {
+void ControlWidget::UpdateHover(const QPointF& onWidget) {
     // Over a child window, or while hidden, the pointer is over none of the graphic controls here.
-    const QPoint local = point + control->ClientOrigin();
+    const QPoint local = onWidget.toPoint();
     const bool overGround = isVisible() && rect().contains(local) && !childAt(local);
-    SetHovered(overGround ? control->GraphicControlAt(point) : nullptr);
+    SetHovered(overGround ? control->GraphicControlAt(control->WidgetToClient(onWidget)) : nullptr);
 }
 
 void ControlWidget::SetHovered(TGraphicControl* target) {
@@ -186,7 +179,7 @@ void ControlWidget::ForgetHoverEverywhere() {
 void ControlWidget::enterEvent(QEnterEvent* event) {
     // Also sent when a modal window closes over the pointer, which may rest on a button.
     if (control) {
-        UpdateHover(event->position().toPoint() - control->ClientOrigin());
+        UpdateHover(event->position());
     }
 }
 

@@ -9,12 +9,6 @@ class TControl;
 class TGraphicControl;
 class TWinControl;
 
-// Qt's painter scales by a device pixel ratio of at least 1 only. On a screen with fewer device
-// pixels than logical ones (the design shown on 800 x 600) this makes a widget's painter scale
-// down to the device as well, from where the painter begins: the widget's place in its window.
-// Returns whether it had to.
-bool ScaleToDevice(QPainter& painter);
-
 // Paints its control's ground and graphic children and routes the mouse to them.
 class ControlWidget : public QWidget {
 public:
@@ -45,7 +39,7 @@ protected:
     TWinControl* control = nullptr;
 
 private:
-    void UpdateHover(const QPoint& position);
+    void UpdateHover(const QPointF& onWidget);
     void SetHovered(TGraphicControl* target);
 
     TGraphicControl* pressed = nullptr; // takes the release wherever the pointer is then

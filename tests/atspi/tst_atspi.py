@@ -17,9 +17,6 @@ from session import Failure, Session, card_of, root_of, run_stages, spoken_numbe
 
 EQUATIONS = 3
 ACTION_TIMEOUT = 0.8  # what libatspi waits for a reply by default
-# Built on the layer's public paths (TRAINER_QT_PATHS=public), no screen is scaled: on one too small
-# for the design it is laid out as it is.
-PRIVATE_PATHS = os.environ.get("TRAINER_QT_PATHS", "private") != "public"
 
 
 # The names these checks use, from the role itself: libatspi 2.56 calls a push button "button".
@@ -227,15 +224,9 @@ def check_geometry(client, frame, card, box):
     width, height = (int(side) for side in client.session.screen.split("x"))
     check(extents(frame) == (0, 0, width, height), "the window lies at %r on a %s screen" % (extents(frame), client.session.screen))
     p = client.pyatspi
-    unscaled = not PRIVATE_PATHS and (width < 998 or height < 585)
-    if unscaled:
-        print("SKIP  every part whole on the window: built on the public paths, the design is not scaled "
-              "to %s, and the header's cross lies partly off it; each part's centre is checked" % client.session.screen)
     for node in client.nodes(frame):
         if client.has(node, p.STATE_SHOWING) and role_of(node) != "frame":
-            x, y, w, h = extents(node)
-            inside = within((x + w // 2, y + h // 2, 0, 0), extents(frame)) if unscaled else within(extents(node), extents(frame))
-            check(inside, "%s %r lies at %r, off the window" % (role_of(node), node.name, extents(node)))
+            check(within(extents(node), extents(frame)), "%s %r lies at %r, off the window" % (role_of(node), node.name, extents(node)))
     check(within(extents(box), extents(card)), "the answer box lies at %r, off its card at %r" % (extents(box), extents(card)))
     settings = extents(client.find("push button", "Настройка", frame))
     check(settings[0] > width // 2 and settings[2] < width // 4, "«Настройка» lies at %r" % (settings,))

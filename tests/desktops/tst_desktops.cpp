@@ -220,6 +220,7 @@ private:
     bool LineOnScreen(const QRect& line, QRgb colour) const;
     Verdict Badge(const QImage& shot, QPoint badge) const;
     void CheckActive(const QImage& shot, QPoint card);
+    void CheckAnswered(const QImage& shot, QPoint card);
     bool Await(QImage& shot, const std::function<bool(const QImage&)>& ready, int timeoutMs);
     void WaitFor(QImage& shot, const std::function<bool(const QImage&)>& ready, const QString& what,
                  int timeoutMs = 10000);
@@ -250,9 +251,6 @@ private:
     int dpi = 96;       // the desktop's font resolution: 144 is 150 %
     double qtScale = 1; // QT_SCALE_FACTOR for the trainer
     double factor = 1;  // screen pixels per design pixel
-    // Built on the public paths, on a screen too small for the design: laid out on it as it is, the
-    // work region over the command panel.
-    bool crowded = false;
     QString display;
     QString waylandSocket;
     QString busAddress;
@@ -553,15 +551,13 @@ void DesktopTest::StartTrainer() {
 
 // Where the design cannot lie on the logical screen without overlap (narrower than 998 or lower
 // than 585 logical pixels), the trainer lays it out at W/s x H/s design pixels and draws it at
-// s = min(W/1077, H/759) to fill the screen; elsewhere it lays it out at the logical size. Built on
-// the public paths it lays it out at the logical size everywhere.
+// s = min(W/1077, H/759) to fill the screen; elsewhere it lays it out at the logical size.
 void DesktopTest::FitDesign() {
     const double natural = dpi / 96.0 * qtScale;
     const double logicalWidth = pixels.width() / natural;
     const double logicalHeight = pixels.height() / natural;
     const bool tooSmall = logicalWidth < 998 || logicalHeight < 585;
-    crowded = tooSmall; // the layer takes Qt's public paths alone
-    const double scale = tooSmall && !crowded ? std::min(logicalWidth / 1077, logicalHeight / 759) : 1.0;
+    const double scale = tooSmall ? std::min(logicalWidth / 1077, logicalHeight / 759) : 1.0;
     factor = scale * natural;
     screen = {qRound(pixels.width() / factor), qRound(pixels.height() / factor)};
 }
@@ -645,14 +641,32 @@ void DesktopTest::CheckActive(const QImage& shot, QPoint card) {
     QVERIFY2(LineOnScreen(QRect(card + QPoint(20, 89), QSize(669, 1)), frameGreen),
              "active card's frame, bottom");
     // Below 0.7 (640 x 480) a side, one design pixel across, falls on two screen columns at a third
-    // each and blends with its grounds past telling; the top and the bottom still show whole.
-    if (factor >= 0.7) {
+    // each and blends with its grounds past telling; the top and the bottom still show whole. The
+    // design is placed on Qt's pixels, which are the screen's at the desktop's scale: below 0.7 of
+    // them per design pixel (800 x 600 at 150 %) the side shares its pixel with the marker beside it.
+    if (factor >= 0.7 && factor / (dpi / 96.0 * qtScale) >= 0.7) {
         QVERIFY2(LineOnScreen(QRect(card + QPoint(0, 20), QSize(1, 50)), frameGreen),
                  "active card's frame, left");
         QVERIFY2(LineOnScreen(QRect(card + QPoint(708, 20), QSize(1, 50)), frameGreen),
                  "active card's frame, right");
     }
     QCOMPARE(Badge(shot, card + QPoint(300, 50)), Verdict::None);
+}
+
+// Scaled, a card's edge may land a screen pixel either way: its top row is probed a design pixel in,
+// and shows no frame line whichever row the edge fell on.
+void DesktopTest::CheckAnswered(const QImage& shot, QPoint card) {
+    if (!Scaled()) {
+        CheckAnsweredCard(shot, card);
+        return;
+    }
+    VERIFY_PIXEL(shot, card + QPoint(600, 70), workGreen, exact, "answered card's ground");
+    VERIFY_PIXEL(shot, card + QPoint(350, 1), workGreen, exact, "answered card's ground, top");
+    QVERIFY2(!LineOnScreen(QRect(card + QPoint(20, 0), QSize(669, 1)), frameGreen),
+             "answered card without frame");
+    VERIFY_PIXEL(shot, card + QPoint(4, 45), paleGround, exact, "answered card's strip, no marker");
+    VERIFY_PIXEL(shot, card + QPoint(705, 45), workGreen, exact, "answered card without right marker");
+    VERIFY_PIXEL(shot, card + QPoint(300 + 140, 50 + 3), workGreen, exact, "badge ground");
 }
 
 // Takes screenshots until one is ready; false if none was within the time.
@@ -746,10 +760,8 @@ void DesktopTest::CheckCoversScreen(const QImage& shot) {
     // Drawn at a scale, the rule may blend into the rows beside it.
     const int beside = Scaled() ? 1 : 0;
     CHECKED(checkLine({0, 0}, {0, 1}, screen.RuleY() - beside, paleGround, "left edge above the rule"));
-    if (!crowded) { // where the work region reaches the right edge, its scroll column lies there
-        CHECKED(checkLine({w - 1, 24}, {0, 1}, screen.RuleY() - 24 - beside, paleGround,
-                          "right edge above the rule"));
-    }
+    CHECKED(checkLine({w - 1, 24}, {0, 1}, screen.RuleY() - 24 - beside, paleGround,
+                      "right edge above the rule"));
     if (Scaled()) {
         QVERIFY2(LineOnScreen(QRect(0, screen.RuleY(), w, 1), ruleColour), "rule above the status bar");
     } else {
@@ -757,8 +769,10 @@ void DesktopTest::CheckCoversScreen(const QImage& shot) {
     }
     CHECKED(checkLine({0, screen.StatusTop() + beside}, {1, 0}, w, statusGround, "status bar, top row"));
     CHECKED(checkLine({0, h - 1}, {1, 0}, w, statusGround, "status bar, bottom row"));
-    CHECKED(checkLine({0, screen.StatusTop()}, {0, 1}, 62, statusGround, "status bar, left end"));
-    CHECKED(checkLine({w - 1, screen.StatusTop()}, {0, 1}, 62, statusGround, "status bar, right end"));
+    CHECKED(checkLine({0, screen.StatusTop() + beside}, {0, 1}, 62 - beside, statusGround,
+                      "status bar, left end"));
+    CHECKED(checkLine({w - 1, screen.StatusTop() + beside}, {0, 1}, 62 - beside, statusGround,
+                      "status bar, right end"));
 
     QVERIFY2(CountNear(shot, QRect(screen.Cross() - QPoint(11, 11), QSize(22, 22)), crossGrey, jpeg) > 10,
              "no grey cross at the header's right end");
@@ -766,9 +780,6 @@ void DesktopTest::CheckCoversScreen(const QImage& shot) {
     const QRect hourglass(w - 121 - 25, screen.StatusTop() + 11, 25, 40);
     QVERIFY2(hourglass.width() * hourglass.height() - CountNear(shot, hourglass, statusGround, jpeg) > 200,
              "no hourglass left of the clock");
-    if (crowded) {
-        return; // the command panel lies under the work region
-    }
     for (const int top : {16, 168, 320}) {
         const QRect button(screen.RightPanelLeft() + 25, 73 + top, 169, 129);
         const int glyph = button.width() * button.height() - CountNear(shot, button, paleGround, exact);
@@ -796,7 +807,7 @@ void DesktopTest::CheckTestKept(const QImage& shot) {
         if (screen.Card(card, cardsShown).y() < Screen::workTop) {
             continue; // scrolled up, under the region's top edge
         }
-        CHECKED(CheckAnsweredCard(shot, screen.Card(card, cardsShown)));
+        CHECKED(CheckAnswered(shot, screen.Card(card, cardsShown)));
         QVERIFY2(Badge(shot, screen.Card(card, cardsShown) + QPoint(300, 50)) != Verdict::None,
                  qPrintable(QString("card %1 has lost its badge").arg(card)));
     }
@@ -840,7 +851,7 @@ void DesktopTest::AnswerByKeys() {
         QString("the badge of card %1 after Return").arg(card)));
     QVERIFY2(Badge(shot, answeredCard + QPoint(300, 50)) != Verdict::Unclear,
              qPrintable(QString("card %1's badge shows green and red ink").arg(card)));
-    CHECKED(CheckAnsweredCard(shot, answeredCard));
+    CHECKED(CheckAnswered(shot, answeredCard));
     QVERIFY2(InkIn(shot, AnswerBox(answeredCard), workGreen) > 30,
              qPrintable(QString("card %1 does not show the answer typed").arg(card)));
     CHECKED(CheckTestKept(shot));
@@ -873,8 +884,9 @@ void DesktopTest::CheckDialogPlace(const QImage& shot) {
     const QPoint dialog = screen.Dialog();
     const QRect found = FindDialog(shot);
     const QRect wanted(dialog, QSize(259, 236));
-    // Drawn at a scale, each edge may land a pixel either way.
-    const int slack = Scaled() ? 1 : 0;
+    // Drawn at a scale, each edge may land a pixel either way; two where Qt scales the desktop too, as
+    // the design is placed on Qt's pixels and Qt puts those on the screen's, each rounding.
+    const int slack = !Scaled() ? 0 : dpi != 96 || qtScale != 1 ? 2 : 1;
     QVERIFY2(std::abs(found.left() - wanted.left()) <= slack &&
                  std::abs(found.top() - wanted.top()) <= slack &&
                  std::abs(found.right() - wanted.right()) <= slack &&
@@ -1167,8 +1179,7 @@ void DesktopTest::followsScreen() {
     }
     bool dialogOpen = false;
     for (std::size_t i = 0; i < walk.size(); ++i) {
-        // Out of the pointer's reach on the public paths' crowded layout.
-        const bool dialog = walk[i].dialog && !crowded;
+        const bool dialog = walk[i].dialog;
         if (dialog && !dialogOpen) {
             QImage behind;
             QImage shot;
@@ -1203,10 +1214,6 @@ void DesktopTest::followsScreen() {
 }
 
 void DesktopTest::dialogAboveWindow() {
-    if (crowded) {
-        QSKIP("built on the public paths: on a screen too small for the design the work region lies over "
-              "the command panel, and «Настройка» is out of reach of the pointer");
-    }
     if (!BeginStage()) {
         QSKIP("an earlier stage failed, so the trainer is in an unknown state");
     }
@@ -1229,10 +1236,6 @@ void DesktopTest::dialogAboveWindow() {
 }
 
 void DesktopTest::crossGivesKeysBack() {
-    if (crowded) {
-        QSKIP("built on the public paths: on a screen too small for the design the work region lies over "
-              "the command panel, and «Настройка» is out of reach of the pointer");
-    }
     if (!BeginStage()) {
         QSKIP("an earlier stage failed, so the trainer is in an unknown state");
     }
@@ -1253,10 +1256,6 @@ void DesktopTest::crossGivesKeysBack() {
 }
 
 void DesktopTest::saveStartsNewTest() {
-    if (crowded) {
-        QSKIP("built on the public paths: on a screen too small for the design the work region lies over "
-              "the command panel, and «Настройка» is out of reach of the pointer");
-    }
     if (!BeginStage()) {
         QSKIP("an earlier stage failed, so the trainer is in an unknown state");
     }
