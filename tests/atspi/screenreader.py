@@ -34,8 +34,9 @@ def says(pattern, utterance):
     return re.fullmatch(pattern, utterance) or re.fullmatch(pattern, utterance + ".")
 
 
-# "SPEECH OUTPUT: 'text'", then the voice it was spoken with.
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?(?:\[?\{.*\}\]?)?$")
+# "SPEECH OUTPUT: 'text'", then the voice it was spoken with, which Orca 51 may go on with over the
+# next lines.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?(?:\[?\{.*)?$")
 # "BRAILLE LINE:  'text'": what the braille display shows.
 BRAILLE = re.compile(r"BRAILLE LINE:\s+'(.*)'\s*$")
 
