@@ -179,6 +179,7 @@ def status_bar(session, orca):
         if orca.command("WhereAmIPresenter", "PresentStatusBar"):
             print("SKIP  the status bar by its keys: this Orca took no key as Orca-modified; asked through "
                   "its remote control")
+            orca.takes_insert = False
     expect(orca, told, since, "the status bar")
     orca.settle()
     said = " ".join(orca.speech()[since:])
@@ -206,11 +207,32 @@ def review(session, orca):
     orca.settle()
 
 
+REMOTE_HOME = []  # told once that the top of the window was asked through the remote control
+
+
+def review_home(session, orca):
+    """Flat review to the top left of the window: Insert+KP_Home, or where this Orca takes xdotool's
+    Insert as a plain key (the status bar found it so) the same command through its remote control.
+    Orca 51 begins a fresh review at the focus on the next key after a remote command unless flat
+    review leaves the focus alone, so it is told to, and the walk goes on by the keypad's keys."""
+    if orca.takes_insert:
+        session.key("Insert+KP_Home")
+        return
+    if not REMOTE_HOME:
+        if not orca.set_property("FlatReviewPresenter", "FocusTracking", "uint32:0"):
+            raise Failure("this Orca took Insert as its modifier for no key and has no remote control")
+        print("SKIP  flat review's top of the window by its keys (Insert+KP_Home): this Orca took no key as "
+              "Orca-modified; asked through its remote control")
+        REMOTE_HOME.append(True)
+    if not orca.command("FlatReviewPresenter", "GoHome"):
+        raise Failure("this Orca's remote control has no flat review")
+
+
 def review_to(session, orca, item, limit=60):
     """Moves Orca's flat review from the top of the window to the item spoken as item."""
     orca.settle()
     since = orca.mark()
-    session.key("Insert+KP_Home")
+    review_home(session, orca)
     orca.settle(0.3)
     for _ in range(limit):
         spoken = [utterance.strip() for utterance in orca.speech()[since:]]
