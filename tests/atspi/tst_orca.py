@@ -246,10 +246,18 @@ def review_to(session, orca, item, limit=60):
     raise Failure("flat review never reached %r" % item)
 
 
+# The dialog as it opens: its name, then its first box. Orca 51 leaves out the role when it comes
+# back to a dialog it has told before.
+DIALOG = (r"Настройка(?: dialog)?", r"Количество примеров text\.")
+
+
 def click(session, orca, item, pattern, what):
+    """pattern: what Orca says after the click, or a tuple of what it says in that order."""
     review_to(session, orca, item)
     since = orca.mark()
     session.key("KP_Divide")
+    if isinstance(pattern, tuple):
+        return expect_in_order(orca, pattern, since, what)[-1]
     return expect(orca, pattern, since, what)
 
 
@@ -258,13 +266,13 @@ def commands(session, orca):
     expect(orca, r"Entering flat review\.", 0, "that flat review began")
     click(session, orca, "Новая", card(1), "the first card of a new test")
 
-    click(session, orca, "Настройка", r"Настройка dialog", "the dialog")
+    click(session, orca, "Настройка", DIALOG, "the dialog")
     # The dialog's cross closes it, and the focus is back on the answer box.
     click(session, orca, "Закрыть", EQUATION, "the answer box after the dialog")
     if session.trainer.poll() is not None:
         raise Failure("the cross closed the trainer instead of the dialog")
 
-    click(session, orca, "Настройка", r"Настройка dialog", "the dialog again")
+    click(session, orca, "Настройка", DIALOG, "the dialog again")
     click(session, orca, "Сохранить", card(1), "the new test Сохранить starts")
 
     review_to(session, orca, "Выход")
