@@ -34,8 +34,9 @@ def says(pattern, utterance):
     return re.fullmatch(pattern, utterance) or re.fullmatch(pattern, utterance + ".")
 
 
-# "SPEECH OUTPUT: 'text'", then the voice it was spoken with.
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?(?:\[?\{.*\}\]?)?$")
+# "SPEECH OUTPUT: 'text'", then the voice it was spoken with, which Orca 51 may go on with over the
+# next lines.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?(?:\[?\{.*)?$")
 # "BRAILLE LINE:  'text'": what the braille display shows.
 BRAILLE = re.compile(r"BRAILLE LINE:\s+'(.*)'\s*$")
 
@@ -48,6 +49,8 @@ class Orca:
         self.lock = threading.Lock()
         self.master = self.slave = None
         self.process = None
+        # False once Orca has been seen taking xdotool's Insert as a plain key, not as its modifier.
+        self.takes_insert = True
 
     def start(self):
         self.master, self.slave = os.openpty()
@@ -82,6 +85,16 @@ class Orca:
         reply = subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.gnome.Orca1.Service",
              "/org/gnome/Orca1/Service/" + module, "org.gnome.Orca1.%s.%s" % (module, name), "boolean:true"],
+            env=self.session.env, capture_output=True, text=True)
+        return reply.returncode == 0
+
+    def set_property(self, module, name, value):
+        """Sets one of Orca's settings through its remote control, value as dbus-send takes it
+        ("uint32:0"); False where this Orca has none."""
+        reply = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.gnome.Orca1.Service",
+             "/org/gnome/Orca1/Service/" + module, "org.freedesktop.DBus.Properties.Set",
+             "string:org.gnome.Orca1." + module, "string:" + name, "variant:" + value],
             env=self.session.env, capture_output=True, text=True)
         return reply.returncode == 0
 

@@ -26,6 +26,7 @@ class Session:
         self.root = None
         self.env = None
         self.trainer = None
+        self.keycodes = None  # keysym name: keycode, of the keys the keyboard has unshifted
 
     # ---- set-up and tear-down ----
 
@@ -153,7 +154,20 @@ class Session:
         return self.trainer
 
     def key(self, *keys):
-        subprocess.run(["xdotool", "key", "--delay", "60"] + list(keys), env=self.env, check=True)
+        """Each key as "KP_Subtract" or "Insert+KP_Home"; a key the keyboard has unshifted goes by its
+        keycode. Given a name, xdotool 3.20160805 presses the modifiers of the last of a key type's
+        entries for the level it found: newer keymaps give the keypad's operators a type whose
+        last entry for the plain level is Alt, so KP_Subtract came as Alt+KP_Subtract."""
+        if self.keycodes is None:
+            self.keycodes = {}
+            table = subprocess.run(["xmodmap", "-pke"], env=self.env, capture_output=True, text=True, check=True)
+            for line in table.stdout.splitlines():  # "keycode  82 = KP_Subtract KP_Subtract ..."
+                fields = line.split()
+                # Keycodes 8 and 9 stay named: xdotool reads a single digit as that digit's key.
+                if len(fields) > 3 and fields[0] == "keycode" and fields[2] == "=" and int(fields[1]) >= 10:
+                    self.keycodes.setdefault(fields[3], fields[1])
+        keys = ["+".join(self.keycodes.get(part, part) for part in key.split("+")) for key in keys]
+        subprocess.run(["xdotool", "key", "--delay", "60"] + keys, env=self.env, check=True)
 
     def type(self, text, delay=60):
         """delay: milliseconds between keys; 0 types as fast as the X server takes them."""

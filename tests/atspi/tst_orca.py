@@ -179,6 +179,7 @@ def status_bar(session, orca):
         if orca.command("WhereAmIPresenter", "PresentStatusBar"):
             print("SKIP  the status bar by its keys: this Orca took no key as Orca-modified; asked through "
                   "its remote control")
+            orca.takes_insert = False
     expect(orca, told, since, "the status bar")
     orca.settle()
     said = " ".join(orca.speech()[since:])
@@ -206,11 +207,32 @@ def review(session, orca):
     orca.settle()
 
 
+REMOTE_HOME = []  # told once that the top of the window was asked through the remote control
+
+
+def review_home(session, orca):
+    """Flat review to the top left of the window: Insert+KP_Home, or where this Orca takes xdotool's
+    Insert as a plain key (the status bar found it so) the same command through its remote control.
+    Orca 51 begins a fresh review at the focus on the next key after a remote command unless flat
+    review leaves the focus alone, so it is told to, and the walk goes on by the keypad's keys."""
+    if orca.takes_insert:
+        session.key("Insert+KP_Home")
+        return
+    if not REMOTE_HOME:
+        if not orca.set_property("FlatReviewPresenter", "FocusTracking", "uint32:0"):
+            raise Failure("this Orca took Insert as its modifier for no key and has no remote control")
+        print("SKIP  flat review's top of the window by its keys (Insert+KP_Home): this Orca took no key as "
+              "Orca-modified; asked through its remote control")
+        REMOTE_HOME.append(True)
+    if not orca.command("FlatReviewPresenter", "GoHome"):
+        raise Failure("this Orca's remote control has no flat review")
+
+
 def review_to(session, orca, item, limit=60):
     """Moves Orca's flat review from the top of the window to the item spoken as item."""
     orca.settle()
     since = orca.mark()
-    session.key("Insert+KP_Home")
+    review_home(session, orca)
     orca.settle(0.3)
     for _ in range(limit):
         spoken = [utterance.strip() for utterance in orca.speech()[since:]]
@@ -224,10 +246,18 @@ def review_to(session, orca, item, limit=60):
     raise Failure("flat review never reached %r" % item)
 
 
+# The dialog as it opens: its name, then its first box. Orca 51 leaves out the role when it comes
+# back to a dialog it has told before.
+DIALOG = (r"Настройка(?: dialog)?", r"Количество примеров text\.")
+
+
 def click(session, orca, item, pattern, what):
+    """pattern: what Orca says after the click, or a tuple of what it says in that order."""
     review_to(session, orca, item)
     since = orca.mark()
     session.key("KP_Divide")
+    if isinstance(pattern, tuple):
+        return expect_in_order(orca, pattern, since, what)[-1]
     return expect(orca, pattern, since, what)
 
 
@@ -236,13 +266,13 @@ def commands(session, orca):
     expect(orca, r"Entering flat review\.", 0, "that flat review began")
     click(session, orca, "Новая", card(1), "the first card of a new test")
 
-    click(session, orca, "Настройка", r"Настройка dialog", "the dialog")
+    click(session, orca, "Настройка", DIALOG, "the dialog")
     # The dialog's cross closes it, and the focus is back on the answer box.
     click(session, orca, "Закрыть", EQUATION, "the answer box after the dialog")
     if session.trainer.poll() is not None:
         raise Failure("the cross closed the trainer instead of the dialog")
 
-    click(session, orca, "Настройка", r"Настройка dialog", "the dialog again")
+    click(session, orca, "Настройка", DIALOG, "the dialog again")
     click(session, orca, "Сохранить", card(1), "the new test Сохранить starts")
 
     review_to(session, orca, "Выход")
