@@ -12,6 +12,8 @@
 #include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 #include <QWidget>
 
@@ -21,6 +23,28 @@ namespace layertest {
 
 // The pixel probes come with the layer's helpers.
 using namespace pixels;
+
+// Collects the regions a widget paints while it lives.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* widget)
+        : widget(widget) {
+        widget->installEventFilter(this);
+    }
+    PaintLog(const PaintLog&) = delete;
+    PaintLog& operator=(const PaintLog&) = delete;
+    ~PaintLog() override { widget->removeEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+
+    QWidget* widget;
+    QRegion painted;
+};
 
 // A frameless form of the given client size and colour, shown at the screen's top-left corner.
 inline std::unique_ptr<TForm> ShownForm(int width, int height, TColor colour) {

@@ -17,26 +17,6 @@
 
 namespace {
 
-// Collects the regions a widget paints.
-class PaintLog : public QObject {
-public:
-    explicit PaintLog(QWidget* widget)
-        : widget(widget) {
-        widget->installEventFilter(this);
-    }
-    ~PaintLog() override { widget->removeEventFilter(this); }
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(event)->region();
-        }
-        return false;
-    }
-
-    QWidget* widget;
-    QRegion painted;
-};
-
 // The first pixel where two pictures differ, or an empty text.
 QString FirstDifference(const QImage& shown, const QImage& fresh) {
     if (shown.size() != fresh.size()) {
@@ -129,8 +109,8 @@ void WireTest::scrollLeavesStripAndBar() {
     QVERIFY(bar && box->VertScrollBar()->IsScrollBarVisible());
     QVERIFY(!bar->isVisible());
     const int before = box->VertScrollBar()->Position();
-    PaintLog boxPaint(box->Widget());
-    PaintLog barPaint(bar);
+    layertest::PaintLog boxPaint(box->Widget());
+    layertest::PaintLog barPaint(bar);
     TrainerRun::AnswerNewest(TrainerRun::Answer::Wrong);
     QTest::qWait(20);
     QCoreApplication::processEvents();

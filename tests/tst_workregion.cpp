@@ -1,5 +1,6 @@
 // The work region under a finger, an on-screen keyboard and the keyboard's focus, on the real main
 // window (offscreen).
+#include "tests/LayerTest.h"
 #include "tests/TrainerRun.h"
 
 #include <QApplication>
@@ -91,28 +92,6 @@ void Wheel(QPoint at, int angle) {
     QSpontaneKeyEvent::setSpontaneous(&event); // as QTest gives its own: sent, it would not be
     qApp->notify(window->windowHandle(), &event);
 }
-
-// Collects the regions a widget paints.
-class PaintLog : public QObject {
-public:
-    explicit PaintLog(QWidget* widget)
-        : widget(widget) {
-        widget->installEventFilter(this);
-    }
-    PaintLog(const PaintLog&) = delete;
-    PaintLog& operator=(const PaintLog&) = delete;
-    ~PaintLog() override { widget->removeEventFilter(this); }
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(event)->region();
-        }
-        return false;
-    }
-
-    QWidget* widget;
-    QRegion painted;
-};
 
 QString Describe(const QRegion& region) {
     const QRect r = region.boundingRect();
@@ -241,10 +220,10 @@ void WorkRegionTest::scrollMovesWhatStaysInView() {
     Region()->VertScrollBar()->SetPosition(from);
     QTest::qWait(20); // painted
     QWidget* box = Region()->Widget();
-    PaintLog boxPaint(box);
-    std::vector<std::unique_ptr<PaintLog>> cardPaint;
+    layertest::PaintLog boxPaint(box);
+    std::vector<std::unique_ptr<layertest::PaintLog>> cardPaint;
     for (int k = 0; k < currentTest->createdCount; ++k) {
-        cardPaint.push_back(std::make_unique<PaintLog>(currentTest->tasks[k]->panel->Widget()));
+        cardPaint.push_back(std::make_unique<layertest::PaintLog>(currentTest->tasks[k]->panel->Widget()));
     }
     const auto inView = [box](const Task* card) {
         return QRect(QPoint(), box->size()).contains(card->panel->Widget()->geometry());
