@@ -262,9 +262,10 @@ void TestLayerPaint::fontHeight_data() {
     QTest::addColumn<QString>("fontName");
     QTest::addColumn<int>("height");
 
-    for (const char* name : {"Lucida Console", "Times New Roman", "MS Sans Serif"}) {
+    for (const QString& name : {QStringLiteral("Lucida Console"), QStringLiteral("Times New Roman"),
+                                QStringLiteral("MS Sans Serif")}) {
         for (int height : {-11, -16, -19, -48, 8, 11, 13, 18, 20, 33}) {
-            QTest::addRow("%s %d", name, height) << QString::fromLatin1(name) << height;
+            QTest::addRow("%s %d", qPrintable(name), height) << name << height;
         }
     }
 }
