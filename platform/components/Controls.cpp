@@ -517,19 +517,6 @@ bool TWinControl::Focused() const {
     return widget->hasFocus();
 }
 
-namespace {
-
-// A length of widget pixels in design pixels, rounded up: the design then covers the pixels whole.
-int DesignLength(int pixels, qreal scale) {
-    return qFuzzyCompare(scale, 1.0) ? pixels : static_cast<int>(std::ceil(pixels / scale - 1e-6));
-}
-
-int WidgetLength(int design, qreal scale) {
-    return qFuzzyCompare(scale, 1.0) ? design : static_cast<int>(std::lround(design * scale));
-}
-
-} // namespace
-
 void TWinControl::FollowWidget() {
     if (widget->isWindow() && widget->geometry() != WindowGeometry()) {
         const QRect geometry = widget->geometry();
@@ -542,7 +529,7 @@ void TWinControl::FollowWidget() {
 
 QRect TWinControl::WindowGeometry() const {
     const qreal scale = LayerScale();
-    return QRect(BoundsRect().topLeft(), QSize(WidgetLength(Width(), scale), WidgetLength(Height(), scale)));
+    return QRect(BoundsRect().topLeft(), QSize(PixelLength(Width(), scale), PixelLength(Height(), scale)));
 }
 
 QPointF TWinControl::Scales() const {

@@ -9,6 +9,7 @@
 #include "platform/startup/Startup.h"
 #include "platform/surfaces/Surfaces.h"
 #include "platform/widgets/CaretRest.h"
+#include "platform/widgets/Painting.h"
 #include "platform/widgets/Widgets.h"
 
 #include <QApplication>
@@ -254,15 +255,10 @@ void TForm::ScaleChanged() {
 }
 
 QRect TForm::DesignArea(const QRect& pixels) {
-    const qreal scale = LayerScale();
-    if (qFuzzyCompare(scale, 1.0)) {
-        return pixels;
-    }
     // Rounded up, so that the design covers every pixel of the screen.
-    const auto design = [scale](int length) {
-        return static_cast<int>(std::ceil(length / scale - 1e-6));
-    };
-    return QRect(pixels.topLeft(), QSize(design(pixels.width()), design(pixels.height())));
+    const qreal scale = LayerScale();
+    return QRect(pixels.topLeft(),
+                 QSize(DesignLength(pixels.width(), scale), DesignLength(pixels.height(), scale)));
 }
 
 void TForm::TakeScreenArea(const QRect& area) {

@@ -260,7 +260,7 @@ int TScrollBox::KeyboardCover() const {
         return 0;
     }
     const int rows = client.bottom() + 1 - std::max(keyboard.top(), client.top());
-    return static_cast<int>(std::ceil(rows / LayerScale() - 1e-6)); // in design pixels
+    return DesignLength(rows, LayerScale());
 }
 
 QPoint TScrollBox::ScrollShift() const {
@@ -488,15 +488,11 @@ void TScrollBox::PlaceScrollBar() {
     // Along the box's right edge as it lies on its pixels, at the scale, a strip left out of its
     // widget included.
     const qreal scale = LayerScale();
-    const auto pixels = [scale](int design) {
-        return qFuzzyCompare(scale, 1.0) ? design : static_cast<int>(std::lround(design * scale));
-    };
-    const int border = pixels(BorderWidth());
-    const int width = pixels(ScrollBarWidth);
+    const int border = PixelLength(BorderWidth(), scale);
+    const int width = PixelLength(ScrollBarWidth, scale);
     const QSize size = PixelSize();
     const QRect placed(size.width() - border - width, border, width,
-                       size.height() - 2 * border -
-                           (horizontal.IsScrollBarVisible() ? pixels(ScrollBarWidth) : 0));
+                       size.height() - 2 * border - (horizontal.IsScrollBarVisible() ? width : 0));
     bar->setGeometry(placed);
     // A bar wholly under a sibling is not shown: the program gives the pupil controls of its own there.
     bar->setVisible(show && placed.left() < Widget()->width());

@@ -318,8 +318,8 @@ void EditWidget::paintEvent(QPaintEvent* event) {
     const qreal scale = LayerScale();
     const int edge = owner->BevelEdge();
     const QColor ground = palette().color(QPalette::Base);
-    const int leftStrip = TEdit::AtScale(edge + owner->LeftMargin(), scale);
-    const int rightStrip = TEdit::AtScale(edge + owner->RightMargin(), scale);
+    const int leftStrip = PixelLength(edge + owner->LeftMargin(), scale);
+    const int rightStrip = PixelLength(edge + owner->RightMargin(), scale);
     painter.fillRect(contents.adjusted(0, 0, leftStrip - contents.width(), 0), ground);
     painter.fillRect(contents.adjusted(contents.width() - rightStrip, 0, 0, 0), ground);
     if (edge == 0) {
@@ -333,8 +333,7 @@ void EditWidget::paintEvent(QPaintEvent* event) {
         }
         const bool lowered = cut == bvLowered;
         const TColor shadow = owner->BevelKind() == bkSoft ? 0xB4B4B4 : 0x808080;
-        const int rings =
-            owner->BevelWidth() > 0 ? std::max(1, TEdit::AtScale(owner->BevelWidth(), scale)) : 0;
+        const int rings = owner->BevelWidth() > 0 ? std::max(1, PixelLength(owner->BevelWidth(), scale)) : 0;
         for (int i = 0; i < rings; ++i) {
             DrawEdge(painter, area, lowered ? shadow : clBtnHighlight, lowered ? clBtnHighlight : shadow);
             area.adjust(1, 1, -1, -1);
@@ -470,17 +469,13 @@ void TEdit::UpdateLook() {
     // pixels are the widget's, so the design's are scaled here.
     const int edge = BevelEdge();
     constexpr int qtOwnMargin = 2;
-    const QMargins margins(std::max(0, AtScale(edge + leftMargin, scale) - qtOwnMargin), AtScale(edge, scale),
-                           std::max(0, AtScale(edge + rightMargin, scale) - qtOwnMargin),
-                           AtScale(edge, scale));
+    const QMargins margins(
+        std::max(0, PixelLength(edge + leftMargin, scale) - qtOwnMargin), PixelLength(edge, scale),
+        std::max(0, PixelLength(edge + rightMargin, scale) - qtOwnMargin), PixelLength(edge, scale));
     if (edit->textMargins() != margins) {
         edit->setTextMargins(margins);
     }
     edit->update(); // the bevel is drawn by the edit's own paint
-}
-
-int TEdit::AtScale(int design, qreal scale) {
-    return qFuzzyCompare(scale, 1.0) ? design : static_cast<int>(std::lround(design * scale));
 }
 
 void TEdit::ScaleChanged() {

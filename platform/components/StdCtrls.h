@@ -88,9 +88,6 @@ public:
 
     TKeyEvent OnKeyDown;
 
-    // Design pixels on the edit's own pixels, which Qt draws in.
-    static int AtScale(int design, qreal scale);
-
 protected:
     void FontChanged() override;
     void ColorChanged() override;

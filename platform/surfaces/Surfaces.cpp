@@ -83,12 +83,9 @@ void RunMessageBoxInside(QWidget* host, int icon, const QString& caption, const 
     auto* layout = new QVBoxLayout(frame);
     if (!qFuzzyCompare(scale, 1.0)) {
         const QMargins room = layout->contentsMargins();
-        const auto scaled = [scale](int pixels) {
-            return static_cast<int>(std::lround(pixels * scale));
-        };
-        layout->setContentsMargins(scaled(room.left()), scaled(room.top()), scaled(room.right()),
-                                   scaled(room.bottom()));
-        layout->setSpacing(scaled(layout->spacing()));
+        layout->setContentsMargins(PixelLength(room.left(), scale), PixelLength(room.top(), scale),
+                                   PixelLength(room.right(), scale), PixelLength(room.bottom(), scale));
+        layout->setSpacing(PixelLength(layout->spacing(), scale));
     }
     auto* title = new QLabel(caption, frame);
     HideFromAccessibility(title); // the box is named by it

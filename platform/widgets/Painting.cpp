@@ -16,6 +16,14 @@ int NearestPixel(qreal edge) {
     return static_cast<int>(std::floor(edge + 0.5 + 1e-9));
 }
 
+int PixelLength(int design, qreal scale) {
+    return qFuzzyCompare(scale, 1.0) ? design : static_cast<int>(std::lround(design * scale));
+}
+
+int DesignLength(int pixels, qreal scale) {
+    return qFuzzyCompare(scale, 1.0) ? pixels : static_cast<int>(std::ceil(pixels / scale - 1e-6));
+}
+
 namespace {
 
 bool Unscaled(const QPainter& painter) {

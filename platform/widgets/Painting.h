@@ -18,6 +18,10 @@ class QRegion;
 // rectangle at least one design pixel wide or high keeps at least one pixel, that which it covers more of, so
 // a one-pixel line never vanishes or doubles.
 int NearestPixel(qreal edge);
+// A length of design pixels on Qt's pixels at the scale, rounded; and a length of Qt's pixels in design
+// pixels, rounded up, so that the design covers those pixels whole. Both the same length at 1.
+int PixelLength(int design, qreal scale);
+int DesignLength(int pixels, qreal scale);
 QRect SnapRect(const QRectF& mapped, bool keepWidth, bool keepHeight);
 // A rectangle in the painter's coordinates on the widget's pixels the rule above gives it: Qt's pixels,
 // as the widgets are placed, which Qt puts on the device's at its own ratio as it puts the widgets.
