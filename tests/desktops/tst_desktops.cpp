@@ -859,10 +859,20 @@ void DesktopTest::AnswerByKeys() {
 
 void DesktopTest::OpenDialog(QImage& behind, QImage& shot) {
     behind = Shot();
+    const auto open = [&](const QImage& s) {
+        return FindDialog(s).width() > 200 && FindDialog(s).height() > 200;
+    };
     CHECKED(Click(screen.SettingsButton()));
-    CHECKED(WaitFor(
-        shot, [&](const QImage& s) { return FindDialog(s).width() > 200 && FindDialog(s).height() > 200; },
-        "the settings dialog"));
+    // Under xfwm4 the session's first click, a second after the desktop came up, now and then reaches
+    // no control while the tests load the machine (about one full run in three, never alone). A click
+    // that left the dialog's place as it was is given once more; anything else drawn there fails below.
+    const QRect place(screen.Dialog(), QSize(259, 236));
+    if (!Await(shot, open, 5000) && shot.copy(place) == behind.copy(place)) {
+        qInfo("%s: the first click on «Настройка» changed nothing there; clicking again",
+              qPrintable(desktopName));
+        CHECKED(Click(screen.SettingsButton()));
+    }
+    CHECKED(WaitFor(shot, open, "the settings dialog"));
 }
 
 // Centred on the window, 259 x 236, rounded: the window shows beside it and in its corners. Above
