@@ -2,14 +2,14 @@
 
 // Everything the program's code uses of the component layer.
 
-#include "platform/components/Buttons.h"
-#include "platform/components/Controls.h"
-#include "platform/components/ExtCtrls.h"
-#include "platform/components/Forms.h"
-#include "platform/components/Graphics.h"
-#include "platform/components/ScrollBox.h"
-#include "platform/components/StdCtrls.h"
-#include "platform/components/Types.h"
-#include "platform/components/Windows.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/Controls.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/ScrollBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/Windows.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Types.h"
 #include "platform/text/String.h"
 #include "platform/text/SysUtils.h"

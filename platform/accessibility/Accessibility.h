@@ -3,7 +3,7 @@
 // What assistive technology reads of the controls. Graphic controls have no widget, so these
 // interfaces present them as children of their parent's widget; the edits get a text interface of
 // their own. Nothing here changes what is painted. It watches the components as their observer
-// (platform/components/ComponentObserver.h); they call nothing here.
+// (platform/controls/ComponentObserver.h); they call nothing here.
 
 class QString;
 class String;

@@ -1,10 +1,10 @@
 #include "platform/surfaces/Surfaces.h"
 
-#include "platform/components/ComponentObserver.h"
-#include "platform/components/LayerState.h"
-#include "platform/components/Modality.h"
-#include "platform/widgets/Painting.h"
-#include "platform/widgets/Widgets.h"
+#include "platform/controls/ComponentObserver.h"
+#include "platform/controls/LayerState.h"
+#include "platform/controls/Modality.h"
+#include "platform/controls/Widgets.h"
+#include "platform/graphics/Painting.h"
 
 #include <QAbstractButton>
 #include <QFrame>

@@ -1,7 +1,7 @@
-#include "platform/widgets/Widgets.h"
+#include "platform/controls/Widgets.h"
 
-#include "platform/components/Controls.h"
-#include "platform/widgets/Painting.h"
+#include "platform/controls/Controls.h"
+#include "platform/graphics/Painting.h"
 
 #include <QAccessible>
 #include <QApplication>

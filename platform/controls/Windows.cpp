@@ -1,9 +1,9 @@
-#include "platform/components/Windows.h"
+#include "platform/controls/Windows.h"
 
-#include "platform/components/LayerState.h"
-#include "platform/components/StdCtrls.h"
-#include "platform/widgets/EditWidget.h"
-#include "platform/widgets/Painting.h"
+#include "platform/controls/EditWidget.h"
+#include "platform/controls/LayerState.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Painting.h"
 
 #include <QRegion>
 #include <QVariant>

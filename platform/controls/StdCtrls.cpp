@@ -1,8 +1,8 @@
-#include "platform/components/StdCtrls.h"
+#include "platform/controls/StdCtrls.h"
 
-#include "platform/components/LayerState.h"
-#include "platform/widgets/EditWidget.h"
-#include "platform/widgets/Painting.h"
+#include "platform/controls/EditWidget.h"
+#include "platform/controls/LayerState.h"
+#include "platform/graphics/Painting.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

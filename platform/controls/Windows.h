@@ -2,7 +2,7 @@
 
 // The few Windows user and GDI services the program calls, on Qt.
 
-#include "platform/components/Types.h"
+#include "platform/graphics/Types.h"
 
 #include <cstdint>
 

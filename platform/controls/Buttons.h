@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/components/Controls.h"
+#include "platform/controls/Controls.h"
 
 // A button without a window. Its glyph holds NumGlyphs images side by side (up, disabled, pressed);
 // the colour of the glyph's lower-left pixel is drawn transparent. Flat buttons show a frame only

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/components/Controls.h"
+#include "platform/controls/Controls.h"
 
 #include <QFont>
 #include <QStaticText>

@@ -1,8 +1,8 @@
-#include "platform/components/Modality.h"
+#include "platform/controls/Modality.h"
 
-#include "platform/components/ComponentObserver.h"
-#include "platform/components/Forms.h"
-#include "platform/components/LayerState.h"
+#include "platform/controls/ComponentObserver.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/LayerState.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "platform/components/ExtCtrls.h"
+#include "platform/controls/ExtCtrls.h"
 
-#include "platform/components/LayerState.h"
-#include "platform/widgets/Painting.h"
-#include "platform/widgets/Widgets.h"
+#include "platform/controls/LayerState.h"
+#include "platform/controls/Widgets.h"
+#include "platform/graphics/Painting.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/components/Controls.h"
+#include "platform/controls/Controls.h"
 #include "platform/startup/ProgramIdentity.h"
 #include "platform/text/SysUtils.h"
 

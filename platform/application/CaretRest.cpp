@@ -1,4 +1,4 @@
-#include "platform/widgets/CaretRest.h"
+#include "platform/application/CaretRest.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,16 +1,16 @@
-#include "platform/components/Forms.h"
+#include "platform/controls/Forms.h"
 
 // The one arrow upward from the components: the application's start registers accessibility as
 // their observer. Nothing else here reaches it.
 #include "platform/accessibility/Accessibility.h"
-#include "platform/components/ComponentObserver.h"
-#include "platform/components/LayerState.h"
-#include "platform/components/Modality.h"
+#include "platform/application/CaretRest.h"
+#include "platform/controls/ComponentObserver.h"
+#include "platform/controls/LayerState.h"
+#include "platform/controls/Modality.h"
+#include "platform/controls/Widgets.h"
+#include "platform/graphics/Painting.h"
 #include "platform/startup/Startup.h"
 #include "platform/surfaces/Surfaces.h"
-#include "platform/widgets/CaretRest.h"
-#include "platform/widgets/Painting.h"
-#include "platform/widgets/Widgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/components/Modality.h"
+#include "platform/controls/Modality.h"
 
 #include <QCache>
 #include <QFont>

@@ -1,9 +1,9 @@
-#include "platform/components/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
-#include "platform/components/LayerState.h"
+#include "platform/controls/LayerState.h"
+#include "platform/graphics/Painting.h"
 #include "platform/jpeg/Jpeg.h"
 #include "platform/text/SysUtils.h"
-#include "platform/widgets/Painting.h"
 
 #include <QColor>
 #include <QFile>

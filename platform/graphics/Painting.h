@@ -2,7 +2,7 @@
 
 // Small pieces the layer's controls share. Only the layer includes this header.
 
-#include "platform/components/Types.h"
+#include "platform/graphics/Types.h"
 
 #include <QRect>
 #include <QTransform>

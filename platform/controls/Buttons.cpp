@@ -1,6 +1,6 @@
-#include "platform/components/Buttons.h"
+#include "platform/controls/Buttons.h"
 
-#include "platform/widgets/Painting.h"
+#include "platform/graphics/Painting.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/components/Graphics.h"
-#include "platform/components/Types.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Types.h"
 #include "platform/text/String.h"
 
 #include <QRect>

@@ -1,12 +1,12 @@
-#include "platform/components/Controls.h"
+#include "platform/controls/Controls.h"
 
-#include "platform/components/ComponentObserver.h"
-#include "platform/components/Forms.h"
-#include "platform/components/LayerState.h"
+#include "platform/application/CaretRest.h"
+#include "platform/controls/ComponentObserver.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/LayerState.h"
+#include "platform/controls/Widgets.h"
+#include "platform/graphics/Painting.h"
 #include "platform/text/SysUtils.h"
-#include "platform/widgets/CaretRest.h"
-#include "platform/widgets/Painting.h"
-#include "platform/widgets/Widgets.h"
 
 #include <QPainter>
 #include <QRegion>

@@ -1,4 +1,4 @@
-#include "platform/components/ComponentObserver.h"
+#include "platform/controls/ComponentObserver.h"
 
 #include <QWidget>
 

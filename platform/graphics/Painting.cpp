@@ -1,6 +1,6 @@
-#include "platform/widgets/Painting.h"
+#include "platform/graphics/Painting.h"
 
-#include "platform/components/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 #include <QColor>
 #include <QFont>
