@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "bench/LayerBench.h"
-#include "platform/controls/Forms.h"
+#include "platform/application/Application.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 

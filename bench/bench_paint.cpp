@@ -7,9 +7,9 @@
 #include <QWidget>
 
 #include "bench/LayerBench.h"
+#include "platform/application/Application.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/ExtCtrls.h"
-#include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/Windows.h"

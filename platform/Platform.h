@@ -2,6 +2,7 @@
 
 // Everything the program's code uses of the component layer.
 
+#include "platform/application/Application.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/ExtCtrls.h"

@@ -4,8 +4,8 @@
 // the QApplication itself), a shown form to paint on, what a control's widget paints, and the pointer
 // as the window system moves it.
 
+#include "platform/application/Application.h"
 #include "platform/controls/Controls.h"
-#include "platform/controls/Forms.h"
 #include "tests/Pixels.h"
 
 #include <QApplication>
