@@ -523,7 +523,7 @@ void TestLayerInput::caretRestsAndBlinksAgainOnInput() {
     widget->setFocus();
     QTRY_VERIFY(widget->hasFocus());
     PaintCount count(widget);
-    CaretRest* rest = TheLayerState()->caretRest.get();
+    CaretRest* rest = Application->Caret();
     rest->SetTimeout(600);
 
     // Input more often than the timeout keeps it blinking.

@@ -1,8 +1,5 @@
 #include "platform/application/Application.h"
 
-// The one arrow upward from the components: the application's start registers accessibility as
-// their observer. Nothing else here reaches it.
-#include "platform/accessibility/Accessibility.h"
 #include "platform/application/CaretRest.h"
 #include "platform/controls/LayerState.h"
 #include "platform/startup/Startup.h"
@@ -21,10 +18,6 @@
 #include <string>
 
 TApplication* Application = nullptr;
-
-LayerState* TheLayerState() {
-    return Application ? Application->layer.get() : nullptr;
-}
 
 namespace {
 
@@ -70,24 +63,34 @@ TApplication::TApplication(int argc, char** argv, const TProgramIdentity& identi
     // for the larger ones, seconds on a thin client's line); a dock or a switcher that shows it larger
     // takes the installed icon theme's, found by the menu entry's name.
     QApplication::setWindowIcon(ProgramIcon(identity.appId, {"48x48"}));
-    layer->caretRest = std::make_unique<CaretRest>();
+    caretRest = std::make_unique<CaretRest>();
     // Qt's own texts (the edit menu) in Russian like the program's, before any widget takes one, from
     // the system's Qt translations as every Qt program on it reads them; without them they stay English.
     qtTexts = std::make_unique<QTranslator>();
     if (qtTexts->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qtTexts.get());
     }
-    InstallAccessibility();
     title =
         arguments.empty() ? String("") : String::FromQString(QFileInfo(arguments[0].ToQString()).baseName());
+    // The controls reach the application through their state: they lie below it.
+    layer->formOwner = this;
+    layer->showException = [this](const std::exception& error) {
+        ShowException(error);
+    };
+    layer->mainFormClosed = [this] {
+        Terminate();
+    };
     Application = this;
+    SetLayerState(layer.get());
 }
 
 TApplication::~TApplication() {
     DestroyComponents(); // the forms, while Qt still runs
     if (Application == this) {
         Application = nullptr;
+        SetLayerState(nullptr);
     }
+    caretRest.reset();
     layer.reset(); // its fonts, pictures and palettes, while Qt still runs
     qtTexts.reset();
     qtApplication.reset();
@@ -101,9 +104,13 @@ void TApplication::Initialize() {
     }
 }
 
+TForm* TApplication::MainForm() const {
+    return layer ? layer->mainForm : nullptr;
+}
+
 void TApplication::FormCreated(TForm* form) {
-    if (!mainForm) {
-        mainForm = form;
+    if (!layer->mainForm) {
+        layer->mainForm = form;
     }
     // Not dispatched: a failure while forms are created belongs to the start-up's guard.
     if (form->OnCreate) {
@@ -112,6 +119,7 @@ void TApplication::FormCreated(TForm* form) {
 }
 
 void TApplication::Run() {
+    TForm* mainForm = MainForm();
     if (!mainForm || terminated) {
         return;
     }
@@ -130,7 +138,7 @@ void TApplication::Terminate() {
 // (the help box) it is a dialog window of the main form: no task of its own, kept above it and
 // centred; once the main form is on screen it is drawn inside it.
 void TApplication::RunMessageBox(int icon, const QString& caption, const QString& text) {
-    QWidget* host = mainForm ? mainForm->Widget() : nullptr;
+    QWidget* host = MainForm() ? MainForm()->Widget() : nullptr;
     if (!host || !host->isVisible()) {
         QMessageBox box(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, host);
         SayOk(box);

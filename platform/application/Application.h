@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CaretRest;
 class QApplication;
 class QString;
 class QTranslator;
@@ -34,7 +35,7 @@ public:
     void Terminate();
     bool Terminated() const { return terminated; }
 
-    TForm* MainForm() const { return mainForm; }
+    TForm* MainForm() const;
     String Title() const { return title; }
     void SetTitle(const String& value) { title = value; }
 
@@ -49,10 +50,10 @@ public:
     std::function<int(const String& text, const String& caption, int flags)> OnMessageBox;
 
     const std::vector<String>& Arguments() const { return arguments; }
+    // Stops the caret's blinking while no one works.
+    CaretRest* Caret() const { return caretRest.get(); }
 
 private:
-    friend class TForm;
-    friend LayerState* TheLayerState();
     void FormCreated(TForm* form);
     void RunMessageBox(int icon, const QString& caption, const QString& text);
 
@@ -64,8 +65,8 @@ private:
     std::array<char*, 2> qtArgv{};
     std::unique_ptr<QApplication> qtApplication;
     std::unique_ptr<QTranslator> qtTexts;
-    std::unique_ptr<LayerState> layer; // the layer's caches and lists, gone before Qt's application
-    TForm* mainForm = nullptr;
+    std::unique_ptr<LayerState> layer;    // the layer's caches and lists, gone before Qt's application
+    std::unique_ptr<CaretRest> caretRest; // made once Qt runs
     String title;
     bool terminated = false;
 };

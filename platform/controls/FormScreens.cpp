@@ -1,6 +1,5 @@
 #include "platform/controls/Forms.h"
 
-#include "platform/application/Application.h"
 #include "platform/controls/FormWindow.h"
 #include "platform/controls/LayerState.h"
 #include "platform/graphics/Painting.h"
@@ -134,8 +133,10 @@ bool TForm::FitScreenToDesign(QScreen* screen) {
 // This form and every form the application owns, those drawn inside the main form among them.
 void TForm::ApplyScaleEverywhere() {
     ApplyScale();
-    for (int i = 0; Application && i < Application->ComponentCount(); ++i) {
-        auto* form = dynamic_cast<TForm*>(Application->Components(i));
+    const LayerState* layer = TheLayerState();
+    const TComponent* owner = layer ? layer->formOwner : nullptr;
+    for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
+        auto* form = dynamic_cast<TForm*>(owner->Components(i));
         if (form && form != this) {
             form->ApplyScale();
         }

@@ -1,6 +1,5 @@
 #include "platform/controls/Forms.h"
 
-#include "platform/application/Application.h"
 #include "platform/controls/FormWindow.h"
 #include "platform/controls/LayerState.h"
 #include "platform/controls/Modality.h"
@@ -40,7 +39,7 @@ void TForm::LeaveMainForm() {
 }
 
 void TForm::PlaceInsideMainForm() {
-    const TForm* main = Application->MainForm();
+    const TForm* main = LayerMainForm();
     if (position == poMainFormCenter) {
         const QRect around = main->BoundsRect();
         SetBounds(around.x() + (around.width() - Width()) / 2, around.y() + (around.height() - Height()) / 2,
@@ -50,7 +49,7 @@ void TForm::PlaceInsideMainForm() {
 }
 
 void TForm::ShowBoundsInsideMainForm() {
-    const TForm* main = Application->MainForm();
+    const TForm* main = LayerMainForm();
     const QSize was = Widget()->size();
     Widget()->setGeometry(main->ClientToWidget(BoundsRect().translated(-main->BoundsRect().topLeft())));
     if (Widget()->size() != was) {

@@ -1,8 +1,5 @@
 #include "platform/controls/Forms.h"
 
-// The one arrow upward from the components: the application's start registers accessibility as
-// their observer. Nothing else here reaches it.
-#include "platform/application/Application.h"
 #include "platform/controls/ComponentObserver.h"
 #include "platform/controls/FormWindow.h"
 #include "platform/controls/LayerState.h"
@@ -76,16 +73,17 @@ TForm::~TForm() {
         }
     }
     delete window->shield;
-    if (Application && Application->mainForm == this) {
-        Application->mainForm = nullptr; // no dangling main form for placement and focus
+    if (LayerState* layer = TheLayerState(); layer && layer->mainForm == this) {
+        layer->mainForm = nullptr; // no dangling main form for placement and focus
     }
 }
 
 QWidget* TForm::MainFormWidget() const {
-    if (!Application || !Application->MainForm() || Application->MainForm() == this) {
+    const TForm* main = LayerMainForm();
+    if (!main || main == this) {
         return nullptr;
     }
-    return Application->MainForm()->Widget();
+    return main->Widget();
 }
 
 bool TForm::InsideMainForm() const {
@@ -171,7 +169,7 @@ void TForm::PlaceBeforeShow() {
     placed = true;
     QRect around;
     if (position == poMainFormCenter && MainFormWidget()) {
-        around = Application->MainForm()->BoundsRect();
+        around = LayerMainForm()->BoundsRect();
     } else if ((position == poScreenCenter || position == poDesktopCenter || position == poMainFormCenter) &&
                screen) {
         around = screen->geometry();
@@ -191,11 +189,11 @@ void TForm::BoundsChanged(const QRect& old) {
             ClientSizeChanged();
         }
     }
-    if (Application && Application->MainForm() == this) {
+    if (LayerState* layer = TheLayerState(); layer && layer->mainForm == this) {
         // The surfaces inside go with it; a centred one stays centred on a screen of another size,
         // and one hidden now is centred anew when it next opens, rather than kept at a place that
         // may lie off the smaller screen.
-        for (TForm* surface : Application->layer->surfaces) {
+        for (TForm* surface : layer->surfaces) {
             if (surface->Widget()->isVisible()) {
                 surface->PlaceInsideMainForm();
             } else if (old.size() != BoundsRect().size()) {
@@ -270,7 +268,7 @@ void TForm::Close() {
         return;
     }
     SetVisible(false);
-    if (Application && Application->MainForm() == this) {
-        Application->Terminate();
+    if (LayerState* layer = TheLayerState(); layer && layer->mainForm == this && layer->mainFormClosed) {
+        layer->mainFormClosed();
     }
 }

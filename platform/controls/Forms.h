@@ -49,7 +49,6 @@ protected:
     QRect WindowGeometry() const override;
 
 private:
-    friend class TApplication;
     friend class FormWidget;
     QWidget* MainFormWidget() const;
     bool InsideMainForm() const;

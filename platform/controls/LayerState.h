@@ -1,23 +1,20 @@
 #pragma once
 
 #include "platform/controls/Modality.h"
+#include "platform/graphics/GraphicsState.h"
 
 #include <QCache>
-#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPalette>
-#include <QString>
 
 #include <array>
-#include <map>
-#include <memory>
-#include <string>
-#include <tuple>
+#include <exception>
+#include <functional>
 #include <vector>
 
-class CaretRest;
+class TComponent;
 class TForm;
 class TWinControl;
 
@@ -35,26 +32,16 @@ inline size_t qHash(const ShapeImageKey& key, size_t seed = 0) {
 // All the layer keeps for the process: what is costly to work out again, and the controls and forms
 // on their way. The running TApplication owns it and destroys it after its forms and before Qt's
 // application, so that none of its Qt objects outlives QApplication and the next application starts
-// with none of it.
-struct LayerState {
+// with none of it. The drawing's caches are its part below the controls.
+struct LayerState : GraphicsState {
     LayerState() = default;
     ~LayerState();
-    LayerState(const LayerState&) = delete;
-    LayerState& operator=(const LayerState&) = delete;
 
-    // Fonts: the installed family of each Windows name, the pixel size of each cell height, and one
-    // QFont for each setting, shared by every font that has it.
-    QHash<QString, QString> fontFamilies;
-    QHash<QString, int> cellPixelSizes;
-    std::map<std::tuple<std::string, int, bool, bool, bool, bool>, QFont> sharedFonts;
     // Shapes drawn once and copied since: curves and outlines. Bounded by the kilobytes the images
     // hold, as a shape may be as large as its form.
     QCache<ShapeImageKey, QImage> drawnShapes{16 * 1024};
     // One palette per pair of an edit's ground and ink.
     QHash<quint64, QPalette> editPalettes;
-    // The double-resolution pictures decoded so far, by resource: every card's copy of a marker draws
-    // from the one decoded picture where the design is scaled.
-    QHash<QString, QImage> doubledPictures;
 
     // Windowed controls given a parent whose widgets are not shown yet, oldest first, so that a
     // parent shows before its children; their showing is queued on showQueue, and goes with it.
@@ -65,14 +52,27 @@ struct LayerState {
     std::vector<TForm*> surfaces;
     // What is shown modally, innermost last.
     std::vector<ModalLayer> modalLayers;
-    // Stops the caret's blinking while no one works; made once Qt runs.
-    std::unique_ptr<CaretRest> caretRest;
     // Widget pixels per design pixel: below 1 where the main form's screen is smaller than its design.
     qreal scale = 1;
+
+    // What the application above the controls gives them as it starts: the owner of every form, its
+    // main form, and where an exception from a handler and the main form's closing go.
+    const TComponent* formOwner = nullptr;
+    TForm* mainForm = nullptr;
+    std::function<void(const std::exception& error)> showException;
+    std::function<void()> mainFormClosed;
 };
 
 // The running application's state, or null while none runs; then nothing is kept.
 LayerState* TheLayerState();
+// Named by the application as it starts and ends.
+void SetLayerState(LayerState* state);
+
+// The running application's main form, or null.
+inline TForm* LayerMainForm() {
+    const LayerState* layer = TheLayerState();
+    return layer ? layer->mainForm : nullptr;
+}
 
 // The running application's scale of the design (1 while none runs).
 inline qreal LayerScale() {

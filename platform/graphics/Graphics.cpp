@@ -1,6 +1,6 @@
 #include "platform/graphics/Graphics.h"
 
-#include "platform/controls/LayerState.h"
+#include "platform/graphics/GraphicsState.h"
 #include "platform/graphics/Painting.h"
 #include "platform/jpeg/Jpeg.h"
 #include "platform/text/SysUtils.h"
@@ -20,7 +20,7 @@ QColor ToQColor(TColor color) {
 
 QString MapFontFamily(const String& windowsName) {
     // Resolved once per name: the first installed candidate wins.
-    LayerState* layer = TheLayerState();
+    GraphicsState* layer = TheGraphicsState();
     const QString name = windowsName.ToQString();
     if (layer) {
         if (auto found = layer->fontFamilies.constFind(name); found != layer->fontFamilies.constEnd()) {
@@ -64,7 +64,7 @@ QFont BaseFont(const QString& family, TFontStyles style) {
 
 // A positive height is a cell height: the largest pixel size whose ascent and descent fit in it.
 int PixelSizeForCell(const QFont& base, int cellHeight) {
-    LayerState* layer = TheLayerState();
+    GraphicsState* layer = TheGraphicsState();
     // The family, the weight, the slant and the height decide the metrics (QFont::key costs more).
     const QString key = base.family() + u'/' + QString::number(base.weight()) + u'/' +
                         QString::number(base.italic()) + u'/' + QString::number(cellHeight);
@@ -178,7 +178,7 @@ const QFont& TFont::ToQFont() const {
         }
         return font;
     };
-    if (LayerState* layer = TheLayerState()) {
+    if (GraphicsState* layer = TheGraphicsState()) {
         const auto key =
             std::make_tuple(name.Bytes(), height, style.Contains(fsBold), style.Contains(fsItalic),
                             style.Contains(fsUnderline), style.Contains(fsStrikeOut));
@@ -286,7 +286,7 @@ void TPicture::LoadFromResource(const String& name) {
 const QImage& TPicture::Image2x() const {
     if (!doubledLoaded) {
         doubledLoaded = true;
-        LayerState* layer = TheLayerState();
+        GraphicsState* layer = TheGraphicsState();
         if (layer && layer->doubledPictures.contains(doubledSource)) {
             image2x = layer->doubledPictures.value(doubledSource);
         } else {
