@@ -8,7 +8,8 @@
 class QString;
 class String;
 
-// Registers the interfaces and the observer; once is enough.
+// Registers the interfaces and the observer once the application runs (the program's start calls it
+// after making it); once is enough.
 void InstallAccessibility();
 
 // A text as speech should read it: the hyphen-minus, which speech drops, becomes the word; no blank
