@@ -2,7 +2,7 @@
 
 // The start of a benchmark program that measures the layer offscreen: Qt's application, the
 // layer's, then the benchmark's scene, made once and shared by every case.
-#include "platform/components/Forms.h"
+#include "platform/application/Application.h"
 
 #include <QByteArray>
 #include <benchmark/benchmark.h>

@@ -9,9 +9,9 @@
 #include <QWidget>
 
 #include "bench/LayerBench.h"
-#include "platform/components/Forms.h"
-#include "platform/components/Graphics.h"
-#include "platform/components/StdCtrls.h"
+#include "platform/application/Application.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 
 #include <benchmark/benchmark.h>
 

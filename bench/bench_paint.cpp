@@ -7,12 +7,12 @@
 #include <QWidget>
 
 #include "bench/LayerBench.h"
-#include "platform/components/Controls.h"
-#include "platform/components/ExtCtrls.h"
-#include "platform/components/Forms.h"
-#include "platform/components/ScrollBox.h"
-#include "platform/components/StdCtrls.h"
-#include "platform/components/Windows.h"
+#include "platform/application/Application.h"
+#include "platform/controls/Controls.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/ScrollBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/Windows.h"
 
 #include <benchmark/benchmark.h>
 

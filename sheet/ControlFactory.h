@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/components/Types.h"
+#include "platform/graphics/Types.h"
 
 class String;
 class TBrush;

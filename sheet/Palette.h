@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/components/Types.h"
+#include "platform/graphics/Types.h"
 
 // The trainer's colours, named for what they paint; the sheet and the windows share them.
 namespace Palette {

@@ -4,8 +4,9 @@
 // the QApplication itself), a shown form to paint on, what a control's widget paints, and the pointer
 // as the window system moves it.
 
-#include "platform/components/Controls.h"
-#include "platform/components/Forms.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/application/Application.h"
+#include "platform/controls/Controls.h"
 #include "tests/Pixels.h"
 
 #include <QApplication>
@@ -103,6 +104,7 @@ inline void ClickAt(const TForm* form, QPoint point) {
             qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
         }                                                                                                    \
         TApplication application(argc, argv);                                                                \
+        InstallAccessibility(); /* as the program's start does: the layer is read as it runs */              \
         application.Initialize();                                                                            \
         TestClass test;                                                                                      \
         return QTest::qExec(&test, argc, argv);                                                              \

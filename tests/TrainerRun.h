@@ -9,6 +9,7 @@
 #include "forms/Unit1.h"
 #include "forms/settings.h"
 #include "platform/Platform.h"
+#include "platform/accessibility/Accessibility.h"
 #include "sheet/Task.h"
 #include "sheet/Test.h"
 
@@ -37,6 +38,7 @@ public:
         }
         application =
             std::make_unique<TApplication>(static_cast<int>(argv.size()), argv.data(), TrainerIdentity);
+        InstallAccessibility(); // as the program's start does
         Application->OnMessageBox = [this](const String& text, const String& caption, int flags) {
             boxes.push_back({text, caption, flags, frmMain->Widget()->isVisible(), currentTest != nullptr});
             return IDOK;

@@ -1,4 +1,4 @@
-#include "platform/components/Graphics.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/jpeg/Jpeg.h"
 #include "tests/Pixels.h"
 

@@ -1,10 +1,10 @@
 #include "tests/LayerTest.h"
 
-#include "platform/components/Buttons.h"
-#include "platform/components/ExtCtrls.h"
-#include "platform/components/ScrollBox.h"
-#include "platform/components/StdCtrls.h"
-#include "platform/components/Windows.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/ScrollBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/Windows.h"
 #include "platform/text/SysUtils.h"
 
 #include <QAbstractButton>

@@ -1,13 +1,13 @@
 #include "tests/LayerTest.h"
 
-#include "platform/components/Buttons.h"
-#include "platform/components/ExtCtrls.h"
-#include "platform/components/LayerState.h"
-#include "platform/components/StdCtrls.h"
-#include "platform/components/Windows.h"
+#include "platform/application/CaretRest.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/EditWidget.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/LayerState.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/Windows.h"
 #include "platform/text/SysUtils.h"
-#include "platform/widgets/CaretRest.h"
-#include "platform/widgets/EditWidget.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -523,7 +523,7 @@ void TestLayerInput::caretRestsAndBlinksAgainOnInput() {
     widget->setFocus();
     QTRY_VERIFY(widget->hasFocus());
     PaintCount count(widget);
-    CaretRest* rest = TheLayerState()->caretRest.get();
+    CaretRest* rest = Application->Caret();
     rest->SetTimeout(600);
 
     // Input more often than the timeout keeps it blinking.

@@ -1,8 +1,8 @@
 #include "tests/LayerTest.h"
 
-#include "platform/components/ExtCtrls.h"
-#include "platform/components/LayerState.h"
-#include "platform/components/StdCtrls.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/LayerState.h"
+#include "platform/controls/StdCtrls.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "tests/LayerTest.h"
 
-#include "platform/components/Buttons.h"
-#include "platform/components/ExtCtrls.h"
-#include "platform/components/Graphics.h"
-#include "platform/components/StdCtrls.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -3,9 +3,9 @@
 // 0.743), so that design edges fall at every fraction of a pixel.
 #include "tests/LayerTest.h"
 
-#include "platform/components/ExtCtrls.h"
-#include "platform/components/LayerState.h"
-#include "platform/components/StdCtrls.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/LayerState.h"
+#include "platform/controls/StdCtrls.h"
 
 #include <QAccessible>
 #include <QLineEdit>

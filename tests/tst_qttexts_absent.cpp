@@ -1,6 +1,6 @@
 #include "tests/LayerTest.h"
 
-#include "platform/components/StdCtrls.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/text/SysUtils.h"
 
 #include <QAbstractButton>

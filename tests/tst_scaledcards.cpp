@@ -5,7 +5,7 @@
 // device pixels Qt gives the card's panel.
 #include "tests/TrainerRun.h"
 
-#include "platform/components/LayerState.h"
+#include "platform/controls/LayerState.h"
 
 #include <QBackingStore>
 #include <QScreen>

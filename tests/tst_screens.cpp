@@ -2,7 +2,7 @@
 // screen. The offscreen platform changes its screens at run time through its configuration.
 #include "tests/TrainerRun.h"
 
-#include "platform/components/LayerState.h"
+#include "platform/controls/LayerState.h"
 
 #include <QApplication>
 #include <QJsonArray>

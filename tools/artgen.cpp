@@ -3,7 +3,7 @@
 // the same bytes every time. An optional contact sheet shows every picture as the program decodes it,
 // on the ground it sits on, at 1x and enlarged.
 
-#include "platform/components/Graphics.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/jpeg/Jpeg.h"
 #include "tools/Drawings.h"
 #include "tools/Encoders.h"

@@ -1,12 +1,12 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/accessibility/AccessibleParts.h"
 
-#include "platform/components/ComponentObserver.h"
-#include "platform/components/Controls.h"
-#include "platform/components/Modality.h"
+#include "platform/controls/ComponentObserver.h"
+#include "platform/controls/Controls.h"
+#include "platform/controls/EditWidget.h"
+#include "platform/controls/Modality.h"
+#include "platform/controls/Widgets.h"
 #include "platform/text/String.h"
-#include "platform/widgets/EditWidget.h"
-#include "platform/widgets/Widgets.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/accessibility/AccessibleParts.h"
 
-#include "platform/components/Modality.h"
-#include "platform/components/StdCtrls.h"
-#include "platform/widgets/EditWidget.h"
+#include "platform/controls/EditWidget.h"
+#include "platform/controls/Modality.h"
+#include "platform/controls/StdCtrls.h"
 
 #include <QFontMetrics>
 

@@ -1,9 +1,9 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/accessibility/AccessibleParts.h"
 
-#include "platform/components/Buttons.h"
-#include "platform/components/Modality.h"
-#include "platform/components/StdCtrls.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/Modality.h"
+#include "platform/controls/StdCtrls.h"
 
 #include <QCoreApplication>
 #include <QTimer>

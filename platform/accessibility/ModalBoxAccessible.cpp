@@ -1,12 +1,12 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/accessibility/AccessibleParts.h"
 
-#include "platform/components/ComponentObserver.h"
-#include "platform/components/Forms.h"
-#include "platform/components/Modality.h"
-#include "platform/components/StdCtrls.h"
-#include "platform/widgets/EditWidget.h"
-#include "platform/widgets/Widgets.h"
+#include "platform/controls/ComponentObserver.h"
+#include "platform/controls/EditWidget.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Modality.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>

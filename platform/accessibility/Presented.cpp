@@ -1,11 +1,11 @@
 #include "platform/accessibility/AccessibleParts.h"
 
-#include "platform/components/Buttons.h"
-#include "platform/components/ExtCtrls.h"
-#include "platform/components/Forms.h"
-#include "platform/components/StdCtrls.h"
-#include "platform/widgets/EditWidget.h"
-#include "platform/widgets/Widgets.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/EditWidget.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/Widgets.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,11 +1,11 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/accessibility/AccessibleParts.h"
 
-#include "platform/components/ComponentObserver.h"
-#include "platform/components/ExtCtrls.h"
-#include "platform/components/Forms.h"
-#include "platform/components/Modality.h"
-#include "platform/widgets/Widgets.h"
+#include "platform/controls/ComponentObserver.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Modality.h"
+#include "platform/controls/Widgets.h"
 
 #include <QScrollBar>
 

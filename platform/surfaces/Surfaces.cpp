@@ -1,10 +1,11 @@
 #include "platform/surfaces/Surfaces.h"
 
-#include "platform/components/ComponentObserver.h"
-#include "platform/components/LayerState.h"
-#include "platform/components/Modality.h"
-#include "platform/widgets/Painting.h"
-#include "platform/widgets/Widgets.h"
+#include "platform/controls/ComponentObserver.h"
+#include "platform/controls/LayerState.h"
+#include "platform/controls/ModalShield.h"
+#include "platform/controls/Modality.h"
+#include "platform/controls/Widgets.h"
+#include "platform/graphics/Painting.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -17,50 +18,12 @@
 
 #include <cmath>
 
-namespace {
-
-// Lies over the main form under a modal surface drawn inside it: it takes every press, release and
-// wheel turn meant for the main form, so nothing below reacts and nothing can bring the main form
-// over the surface. It paints nothing: the main form shows through.
-class ModalShield : public QWidget {
-public:
-    explicit ModalShield(QWidget* host)
-        : QWidget(host) {
-        setAttribute(Qt::WA_NoSystemBackground);
-        setCursor(Qt::ArrowCursor);
-        setGeometry(host->rect());
-        host->installEventFilter(this);
-        HideFromAccessibility(this); // nothing a screen reader could read or press
-        show();
-        raise();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) {
-            setGeometry(parentWidget()->rect());
-        }
-        return false;
-    }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
-    void wheelEvent(QWheelEvent* event) override { event->accept(); }
-};
-
-} // namespace
-
 // The word on a message box's button is the program's own, in Cyrillic letters: Qt's Russian
 // translation leaves OK in Latin letters, and a system may be without that translation at all.
 void SayOk(QMessageBox& box) {
     if (QAbstractButton* ok = box.button(QMessageBox::Ok)) {
         ok->setText(QStringLiteral("ОК"));
     }
-}
-
-QWidget* NewModalShield(QWidget* host) {
-    return new ModalShield(host);
 }
 
 // While the main form is on screen a message box is drawn inside it, its caption above it, over a shield that

@@ -1,17 +1,12 @@
 #pragma once
 
-// What is drawn inside the main window rather than as a window of its own: the shield that keeps the
-// main form's controls out of reach under a modal surface, and the message box. Inside the main
-// window no window manager or compositor can put them below it, give them a task or let a panel
-// come over them.
+// What is drawn inside the main window rather than as a window of its own: the message box, over
+// the modal shield (platform/controls/ModalShield.h). Inside the main window no window manager or
+// compositor can put it below it, give it a task or let a panel come over it.
 
 class QMessageBox;
 class QString;
 class QWidget;
-
-// A shield over all of host, owned by it: it takes every press, release and wheel turn meant for
-// host's controls and paints nothing.
-QWidget* NewModalShield(QWidget* host);
 
 // A message box drawn inside host, which is on screen, modal until its button is pressed; icon is a
 // QMessageBox::Icon. The focus goes to the button and back where it was.
