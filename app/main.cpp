@@ -7,20 +7,11 @@ int main(int argc, char* argv[]) {
     // Where no window can open, or the display goes away later, this says why on standard error and
     // ends the process with code 1.
     TApplication application(argc, argv, TrainerIdentity);
-    try {
+    // An exception that ends the start is shown in the error box, and the process ends with code 1.
+    return RunGuarded([] {
         Application->Initialize();
         Application->CreateForm(frmMain);
         Application->CreateForm(frmSettings);
         Application->Run();
-    } catch (const Exception& error) {
-        Application->ShowException(error);
-    } catch (...) {
-        // Anything else is shown as the program's own exception with an empty message.
-        try {
-            throw Exception(String(""));
-        } catch (const Exception& error) {
-            Application->ShowException(error);
-        }
-    }
-    return 0;
+    });
 }

@@ -127,6 +127,8 @@ private slots:
 
     void handlerExceptionIsShownAndProgramGoesOn_data();
     void handlerExceptionIsShownAndProgramGoesOn();
+    void startEndedByAnExceptionExitsWithOne_data();
+    void startEndedByAnExceptionExitsWithOne();
 
 private:
     std::vector<QString> shown; // the messages Application->ShowException received
@@ -627,27 +629,35 @@ void TestLayerInput::timerTickDeliversAtOnceWhenRunning() {
 
 void TestLayerInput::handlerExceptionIsShownAndProgramGoesOn_data() {
     QTest::addColumn<QString>("source");
-    QTest::addColumn<bool>("ownException"); // Exception or a plain std::exception
+    QTest::addColumn<QString>("thrown"); // Exception, a plain std::exception or no exception class at all
 
     for (const char* source : {"click", "mouse down", "mouse up", "key down", "timer", "show"}) {
-        QTest::addRow("%s, Exception", source) << QString::fromLatin1(source) << true;
-        QTest::addRow("%s, std::exception", source) << QString::fromLatin1(source) << false;
+        for (const char* thrown : {"Exception", "std::exception", "int"}) {
+            QTest::addRow("%s, %s", source, thrown)
+                << QString::fromLatin1(source) << QString::fromLatin1(thrown);
+        }
     }
 }
 
 void TestLayerInput::handlerExceptionIsShownAndProgramGoesOn() {
     QFETCH(QString, source);
-    QFETCH(bool, ownException);
+    QFETCH(QString, thrown);
 
     int calls = 0;
     auto fail = [&] {
         ++calls;
-        if (ownException) {
+        if (thrown == u"Exception") {
             throw Exception("Деление на ноль");
         }
-        throw std::runtime_error("out of range");
+        if (thrown == u"std::exception") {
+            throw std::runtime_error("out of range");
+        }
+        throw 42;
     };
-    const QString message = ownException ? QStringLiteral("Деление на ноль") : QStringLiteral("out of range");
+    // What the error box says of something thrown that carries no message.
+    const QString message = thrown == u"Exception"        ? QStringLiteral("Деление на ноль")
+                            : thrown == u"std::exception" ? QStringLiteral("out of range")
+                                                          : QStringLiteral("Непредвиденная ошибка.");
 
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBorderStyle(bsNone);
@@ -714,6 +724,39 @@ void TestLayerInput::handlerExceptionIsShownAndProgramGoesOn() {
     if (source == u"show") {
         QVERIFY(form->Widget()->isVisible());
     }
+}
+
+void TestLayerInput::startEndedByAnExceptionExitsWithOne_data() {
+    QTest::addColumn<QString>("thrown"); // none: the start runs to its end
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("none") << "" << 0 << "";
+    QTest::newRow("Exception") << "Exception" << 1 << "Деление на ноль";
+    // Only the program's own exceptions bring their text to the box at the start.
+    QTest::newRow("std::exception") << "std::exception" << 1 << "Непредвиденная ошибка.";
+    QTest::newRow("int") << "int" << 1 << "Непредвиденная ошибка.";
+}
+
+void TestLayerInput::startEndedByAnExceptionExitsWithOne() {
+    QFETCH(QString, thrown);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    bool ran = false;
+    const int code = RunGuarded([&] {
+        if (thrown == u"Exception") {
+            throw Exception("Деление на ноль");
+        }
+        if (thrown == u"std::exception") {
+            throw std::runtime_error("out of range");
+        }
+        if (thrown == u"int") {
+            throw 42;
+        }
+        ran = true;
+    });
+    QCOMPARE(code, exitCode);
+    QCOMPARE(ran, thrown.isEmpty());
+    QCOMPARE(shown, message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{message});
 }
 
 LAYER_TEST_MAIN(TestLayerInput)

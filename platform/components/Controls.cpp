@@ -28,6 +28,19 @@ int MulDiv(int number, int numerator, int denominator) {
     return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
 }
 
+// What the error box says of something thrown that carries no message of its own.
+Exception UnknownError() {
+    return Exception(String("Непредвиденная ошибка."));
+}
+
+void ShowError(const std::exception& error) {
+    if (Application) {
+        Application->ShowException(error);
+    } else {
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+}
+
 } // namespace
 
 // A control that outlives the application is no longer waiting to be shown.
@@ -41,17 +54,23 @@ void Dispatch(const std::function<void()>& call) {
     try {
         call();
     } catch (const std::exception& error) {
-        if (Application) {
-            Application->ShowException(error);
-        } else {
-            std::fprintf(stderr, "%s\n", error.what());
-        }
+        ShowError(error);
     } catch (...) {
-        const Exception unknown(String(""));
-        if (Application) {
-            Application->ShowException(unknown);
-        }
+        ShowError(UnknownError());
     }
+}
+
+int RunGuarded(const std::function<void()>& start) {
+    try {
+        start();
+        return 0;
+    } catch (const Exception& error) {
+        ShowError(error);
+    } catch (...) {
+        // A library's exception speaks its own language: the pupil is told plainly instead.
+        ShowError(UnknownError());
+    }
+    return 1;
 }
 
 // ---- TComponent ----

@@ -18,6 +18,9 @@ class ControlWidget;
 // Every call into a program handler goes through here: an exception it raises is shown in the
 // application's error box and never crosses Qt.
 void Dispatch(const std::function<void()>& call);
+// The program's start under one guard: an exception that reaches it is shown in the error box, and
+// the exit code it returns, 1 then and 0 otherwise, lets a script tell the run ended by it.
+int RunGuarded(const std::function<void()>& start);
 
 // Owns what it creates: destroying a component destroys the components it owns, and takes it out of
 // its owner. This tree is the one mechanism that owns objects; Qt's parenting is for display only.
