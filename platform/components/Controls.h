@@ -256,8 +256,8 @@ public:
     QPointF Scales() const;
     // What paints the widget's design coordinates (the client's, offset by ClientOrigin) on its pixels.
     QTransform DesignTransform() const;
-    // Repaints the pixels of a client rectangle, at once or from the event loop.
-    void UpdateClient(const QRect& client, bool now = false);
+    // Repaints the pixels of a client rectangle, from the event loop.
+    void UpdateClient(const QRect& client);
     // The scale changed: the widgets of this control and its windowed children are placed anew and
     // repainted whole, and what Qt draws itself in them takes the new scale.
     void ApplyScale();
