@@ -9,20 +9,11 @@ int main(int argc, char* argv[]) {
     // ends the process with code 1.
     TApplication application(argc, argv, TrainerIdentity);
     InstallAccessibility(); // what a screen reader reads of the controls
-    try {
+    // An exception that ends the start is shown in the error box, and the process ends with code 1.
+    return RunGuarded([] {
         Application->Initialize();
         Application->CreateForm(frmMain);
         Application->CreateForm(frmSettings);
         Application->Run();
-    } catch (const Exception& error) {
-        Application->ShowException(error);
-    } catch (...) {
-        // Anything else is shown as the program's own exception with an empty message.
-        try {
-            throw Exception(String(""));
-        } catch (const Exception& error) {
-            Application->ShowException(error);
-        }
-    }
-    return 0;
+    });
 }

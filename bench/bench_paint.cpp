@@ -10,9 +10,12 @@
 #include "platform/application/Application.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/Windows.h"
+#include "sheet/ControlFactory.h"
+#include "sheet/Palette.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,36 +29,8 @@ constexpr int windowWidth = 1920;
 constexpr int windowHeight = 1080;
 constexpr int cards = 50;
 
-TPanel* NewFlatPanel(TWinControl* parent, int left, int top, int width, int height, TColor colour) {
-    auto* panel = new TPanel(parent);
-    panel->SetParent(parent);
-    panel->SetBounds(left, top, width, height);
-    panel->SetBevelOuter(bvNone);
-    panel->SetColor(colour);
-    return panel;
-}
-
-TShape* NewShape(TWinControl* parent, const TPen& pen, const TBrush& brush, TShapeType kind, QRect bounds) {
-    auto* shape = new TShape(parent);
-    shape->SetParent(parent);
-    shape->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
-    shape->SetPen(&pen);
-    shape->SetBrush(&brush);
-    shape->SetShape(kind);
-    return shape;
-}
-
-TLabel* NewLabel(TWinControl* parent, const TFont& font, int left, int top, const String& text) {
-    auto* label = new TLabel(parent);
-    label->SetParent(parent);
-    label->SetLeft(left);
-    label->SetTop(top);
-    label->SetFont(&font);
-    label->SetCaption(text);
-    return label;
-}
-
-// The main window's work region and status bar, with every card of a 50-equation test in it.
+// The main window's work region and status bar, with every card of a 50-equation test in it, made by
+// the program's own factory in the program's colours, each card in its active look.
 struct Scene {
     std::unique_ptr<TForm> form;
     TLabel* clock = nullptr;
@@ -65,75 +40,47 @@ struct Scene {
         form = std::make_unique<TForm>(nullptr);
         form->SetBorderStyle(bsNone);
         form->SetBounds(0, 0, windowWidth, windowHeight);
-        form->SetColor(0xEEFFCC);
+        form->SetColor(Palette::paleGround);
 
-        TPanel* status = NewFlatPanel(form.get(), 0, windowHeight - 62, windowWidth, 62, 0xDDDD80);
+        TPanel* status = NewPanel(form.get(), Palette::statusGround, 0, windowHeight - 62, windowWidth, 62);
         status->SetAlign(alBottom);
-        TFont statusFont;
-        statusFont.SetName("Lucida Console");
-        statusFont.SetHeight(-19);
-        statusFont.SetColor(0x909020);
-        clock = NewLabel(status, statusFont, windowWidth - 106, 24, "00:00");
-        NewLabel(status, statusFont, 32, 24, "Правильных ответов: 20");
+        const std::unique_ptr<TFont> statusFont(NewFont("Lucida Console", -19, Palette::statusInk));
+        clock = NewLabel(status, statusFont.get(), windowWidth - 106, 24, "00:00");
+        NewLabel(status, statusFont.get(), 32, 24, "Правильных ответов: 20");
 
         auto* work = new TScrollBox(form.get());
         work->SetParent(form.get());
         work->SetBounds(72, 140, 729, windowHeight - 140 - 144);
         work->SetBorderStyle(bsNone);
-        work->SetColor(0x99DD66);
+        work->SetColor(Palette::workGreen);
         work->HorzScrollBar()->SetVisible(false);
 
-        TPen pale;
-        pale.SetColor(0xEEFFCC);
-        TBrush paleFill;
-        paleFill.SetColor(0xEEFFCC);
-        TPen frame;
-        frame.SetColor(0x669944);
-        TBrush white;
-        white.SetColor(0xFFFFFF);
-        TPen dotted;
-        dotted.SetColor(0x587942);
-        dotted.SetStyle(psDot);
-        TBrush green;
-        green.SetColor(0x99DD66);
-        TFont cardFont;
-        cardFont.SetName("Lucida Console");
-        cardFont.SetHeight(18);
-        cardFont.SetColor(0x003300);
-        TPicture leftMarker;
-        leftMarker.SetImage(QImage(17, 36, QImage::Format_RGB32));
-        TPicture rightMarker;
-        rightMarker.SetImage(QImage(15, 36, QImage::Format_RGB32));
+        const std::unique_ptr<TPen> pale(NewPen(Palette::paleGround));
+        const std::unique_ptr<TBrush> paleFill(NewBrush(Palette::paleGround));
+        const std::unique_ptr<TPen> frame(NewPen(Palette::frameGreen));
+        const std::unique_ptr<TBrush> white(NewBrush(Palette::activeGround));
+        const std::unique_ptr<TPen> dotted(NewPen(Palette::oliveInk));
+        dotted->SetStyle(psDot);
+        const std::unique_ptr<TBrush> green(NewBrush(Palette::workGreen));
+        const std::unique_ptr<TFont> cardFont(NewFont("Lucida Console", 18, Palette::activeInk));
+        // The markers' templates, as the main window holds its pictures: owned, never shown.
+        TImage leftMarker(nullptr);
+        leftMarker.Picture()->SetImage(QImage(17, 36, QImage::Format_RGB32));
+        TImage rightMarker(nullptr);
+        rightMarker.Picture()->SetImage(QImage(15, 36, QImage::Format_RGB32));
 
         for (int k = 0; k < cards; ++k) {
             if (k > 0) {
-                NewShape(work, dotted, green, stRectangle, {78, 130 * k - 20, 587, 1});
+                NewShape(work, dotted.get(), green.get(), stRectangle, 78, 130 * k - 20, 587, 1);
             }
-            TPanel* card = NewFlatPanel(work, 0, 130 * k, 709, 90, 0x99DD66);
-            NewShape(card, pale, paleFill, stRectangle, {0, 0, 34, 90});
-            NewShape(card, frame, white, stRoundRect, {0, 0, 709, 90});
-            for (auto [picture, left] : {std::pair{&leftMarker, 1}, std::pair{&rightMarker, 693}}) {
-                auto* image = new TImage(card);
-                image->SetParent(card);
-                image->SetLeft(left);
-                image->SetTop(27);
-                image->SetPicture(picture);
-                image->SetWidth(picture->Width());
-                image->SetHeight(picture->Height());
-            }
-            equation = NewLabel(card, cardFont, 59, 15, "-12x + 7 - 3x + 4 = 15 + x - 10 + 2x");
-            NewLabel(card, cardFont, 94, 61, "x = ");
-            auto* answer = new TEdit(card);
-            answer->SetParent(card);
-            answer->SetBounds(144, 61, 50, 20);
-            answer->SetFont(&cardFont);
-            answer->SetColor(0xEEFFCC);
-            answer->SetBorderStyle(bsNone);
-            answer->SetBevelInner(bvLowered);
-            answer->SetBevelOuter(bvNone);
-            answer->SetBevelKind(bkSoft);
-            SendMessage(answer->Widget(), EM_SETMARGINS, EC_LEFTMARGIN, MAKELONG(3, 0));
-            SendMessage(answer->Widget(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, 3));
+            TPanel* card = NewPanel(work, Palette::workGreen, 0, 130 * k, 709, 90);
+            NewShape(card, pale.get(), paleFill.get(), stRectangle, 0, 0, 34, 90);
+            NewShape(card, frame.get(), white.get(), stRoundRect, 0, 0, 709, 90);
+            NewImage(card, 1, 27, &leftMarker);
+            NewImage(card, 693, 27, &rightMarker);
+            equation = NewLabel(card, cardFont.get(), 59, 15, "-12x + 7 - 3x + 4 = 15 + x - 10 + 2x");
+            NewLabel(card, cardFont.get(), 94, 61, "x = ");
+            NewAnswerEdit(card, cardFont.get(), Palette::paleGround, 144, 61, 50, 20)->SetBevelKind(bkSoft);
         }
         work->VertScrollBar()->SetPosition(work->VertScrollBar()->Range()); // the newest card in view
         form->Show();

@@ -12,9 +12,6 @@ BUILD_PACKAGES="$BUILD_PACKAGES qt6-translations-l10n"
 # Debian's hardening flags, which the build asks dpkg-buildflags for.
 BUILD_PACKAGES="$BUILD_PACKAGES dpkg-dev"
 
-# The caret's rest reads the desktop's timeout from the X settings manager through xcb.
-BUILD_PACKAGES="$BUILD_PACKAGES pkg-config libxcb1-dev"
-
 # On a Wayland desktop the trainer runs natively through Qt's Wayland platform plugin.
 BUILD_PACKAGES="$BUILD_PACKAGES qt6-wayland"
 

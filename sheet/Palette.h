@@ -17,5 +17,7 @@ inline constexpr TColor statusGround = 0xDDDD80; // the status bar and the setti
 inline constexpr TColor titleInk = 0xCCCC70;
 inline constexpr TColor statusInk = 0x909020;
 inline constexpr TColor statusRule = 0xCCCCA0;
+// The ground of the save button's glyph: the colour the button leaves transparent.
+inline constexpr TColor glyphKey = 0xFFFFCC;
 
 } // namespace Palette

@@ -84,50 +84,6 @@ protected:
     }
 };
 
-// An X settings property as a manager publishes it, in either byte order.
-class XSettingsProperty {
-public:
-    explicit XSettingsProperty(bool mostSignificantFirst, quint32 count)
-        : msb(mostSignificantFirst) {
-        bytes.append(char(msb ? 1 : 0)).append(3, '\0');
-        Card(7, 4); // serial
-        Card(count, 4);
-    }
-    XSettingsProperty& Integer(const QByteArray& name, qint32 value) {
-        Head(0, name);
-        Card(static_cast<quint32>(value), 4);
-        return *this;
-    }
-    XSettingsProperty& Text(const QByteArray& name, const QByteArray& value) {
-        Head(1, name);
-        Card(static_cast<quint32>(value.size()), 4);
-        bytes.append(value).append(Pad(value.size()), '\0');
-        return *this;
-    }
-    XSettingsProperty& Colour(const QByteArray& name) {
-        Head(2, name);
-        bytes.append(8, '\x7f');
-        return *this;
-    }
-    QByteArray bytes;
-
-private:
-    static int Pad(qsizetype length) { return int((4 - length % 4) % 4); }
-    void Card(quint32 value, int size) {
-        for (int i = 0; i < size; ++i) {
-            const int shift = 8 * (msb ? size - 1 - i : i);
-            bytes.append(char(value >> shift & 0xFF));
-        }
-    }
-    void Head(quint8 type, const QByteArray& name) {
-        bytes.append(char(type)).append('\0');
-        Card(static_cast<quint32>(name.size()), 2);
-        bytes.append(name).append(Pad(name.size()), '\0');
-        Card(3, 4); // last change
-    }
-    bool msb;
-};
-
 struct KeyRecord {
     Word key;
     TShiftState shift;
@@ -163,8 +119,6 @@ private slots:
 
     void caretRestsAndBlinksAgainOnInput_data();
     void caretRestsAndBlinksAgainOnInput();
-    void xSettingsIntegerReadsOnlyAWholeSetting_data();
-    void xSettingsIntegerReadsOnlyAWholeSetting();
 
     void timerRestartsOnChange_data();
     void timerRestartsOnChange();
@@ -173,6 +127,8 @@ private slots:
 
     void handlerExceptionIsShownAndProgramGoesOn_data();
     void handlerExceptionIsShownAndProgramGoesOn();
+    void startEndedByAnExceptionExitsWithOne_data();
+    void startEndedByAnExceptionExitsWithOne();
 
 private:
     std::vector<QString> shown; // the messages Application->ShowException received
@@ -525,16 +481,19 @@ void TestLayerInput::caretRestsAndBlinksAgainOnInput() {
     PaintCount count(widget);
     CaretRest* rest = Application->Caret();
     rest->SetTimeout(600);
+    QTRY_VERIFY_WITH_TIMEOUT(count.paints >= 3, 2000); // it blinks
 
-    // Input more often than the timeout keeps it blinking.
+    // Input more often than the timeout keeps it blinking: six times the timeout in all passes.
     for (int i = 0; i < 6; ++i) {
         QTest::keyClick(widget, Qt::Key_Right);
-        QTest::qWait(100);
+        rest->Pass(500);
         QVERIFY(!rest->Resting());
     }
-    QVERIFY2(count.paints >= 6, qPrintable(QString::number(count.paints)));
-
-    QTRY_VERIFY_WITH_TIMEOUT(rest->Resting(), 5000);
+    // The rest comes the timeout after the last input, not before (real time passes too: the margin).
+    rest->Pass(50);
+    QVERIFY(!rest->Resting());
+    rest->Pass(50);
+    QVERIFY(rest->Resting());
     QCOMPARE(hints->cursorFlashTime(), 0);
     QTest::qWait(20); // the one repaint that shows the caret steadily
     // Drawn by inverting the ground, inside the bevel.
@@ -543,7 +502,7 @@ void TestLayerInput::caretRestsAndBlinksAgainOnInput() {
     const QRgb inverted = ~ToQColor(cardGreen).rgb() & RGB_MASK;
     QVERIFY(CountNear(steady, caret, inverted, 8) >= caret.height());
     count.paints = 0;
-    QTest::qWait(400);
+    QTest::qWait(300); // six half periods
     QCOMPARE(count.paints, 0);
 
     if (input == "key") {
@@ -554,53 +513,11 @@ void TestLayerInput::caretRestsAndBlinksAgainOnInput() {
     QVERIFY(!rest->Resting());
     QCOMPARE(hints->cursorFlashTime(), 100);
     QTRY_VERIFY_WITH_TIMEOUT(count.paints >= 3, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(rest->Resting(), 5000); // and rests again
-}
-
-void TestLayerInput::xSettingsIntegerReadsOnlyAWholeSetting_data() {
-    QTest::addColumn<QByteArray>("property");
-    QTest::addColumn<int>("expected"); // -1: none
-    const QByteArray name = "Gtk/CursorBlinkTimeout";
-    for (bool msb : {false, true}) {
-        const char* order = msb ? "MSB first" : "LSB first";
-        const QByteArray full = XSettingsProperty(msb, 4)
-                                    .Text("Net/ThemeName", "Adwaita")
-                                    .Colour("Gtk/Colour")
-                                    .Integer("Net/CursorBlinkTime", 1200)
-                                    .Integer(name, 25)
-                                    .bytes;
-        QTest::addRow("%s, after a string, a colour and an integer", order) << full << 25;
-        QTest::addRow("%s, negative", order) << XSettingsProperty(msb, 1).Integer(name, -3).bytes << -3;
-        QTest::addRow("%s, absent", order)
-            << XSettingsProperty(msb, 2).Integer("Net/CursorBlinkTime", 1200).Integer("Gtk/Cursor", 5).bytes
-            << -1;
-        QTest::addRow("%s, a string of the name", order)
-            << XSettingsProperty(msb, 1).Text(name, "10").bytes << -1;
-        QTest::addRow("%s, more settings counted than given", order) << full + QByteArray(0) << 25;
-        // Cut short anywhere before the value's last byte, it is no setting.
-        for (qsizetype cut = 0; cut < full.size(); cut += 3) {
-            QTest::addRow("%s, cut to %lld bytes", order, qlonglong(cut)) << full.left(cut) << -1;
-        }
-    }
-    QByteArray badOrder = XSettingsProperty(false, 1).Integer(name, 25).bytes;
-    badOrder[0] = 2;
-    QTest::newRow("unknown byte order") << badOrder << -1;
-    QByteArray hugeString = XSettingsProperty(false, 2).Text("Net/ThemeName", "x").Integer(name, 25).bytes;
-    hugeString[12 + 4 + 16 + 4] = char(0xFF); // the string's length, 0xFFFFFFxx
-    hugeString[12 + 4 + 16 + 5] = char(0xFF);
-    hugeString[12 + 4 + 16 + 6] = char(0xFF);
-    hugeString[12 + 4 + 16 + 7] = char(0xFF);
-    QTest::newRow("string longer than the property") << hugeString << -1;
-    QByteArray unknownType = XSettingsProperty(false, 2).Integer("Net/A", 1).Integer(name, 25).bytes;
-    unknownType[12] = 9;
-    QTest::newRow("unknown type first") << unknownType << -1;
-}
-
-void TestLayerInput::xSettingsIntegerReadsOnlyAWholeSetting() {
-    QFETCH(QByteArray, property);
-    QFETCH(int, expected);
-    const std::optional<qint32> value = XSettingsInteger(property, "Gtk/CursorBlinkTimeout");
-    QCOMPARE(value.value_or(-1), expected);
+    QTest::keyClick(widget, Qt::Key_Right);
+    rest->Pass(500);
+    QVERIFY(!rest->Resting());
+    // And rests again, this time by its own timer, as little after as the timeout leaves.
+    QTRY_VERIFY_WITH_TIMEOUT(rest->Resting(), 5000);
 }
 
 void TestLayerInput::timerRestartsOnChange_data() {
@@ -712,27 +629,35 @@ void TestLayerInput::timerTickDeliversAtOnceWhenRunning() {
 
 void TestLayerInput::handlerExceptionIsShownAndProgramGoesOn_data() {
     QTest::addColumn<QString>("source");
-    QTest::addColumn<bool>("ownException"); // Exception or a plain std::exception
+    QTest::addColumn<QString>("thrown"); // Exception, a plain std::exception or no exception class at all
 
     for (const char* source : {"click", "mouse down", "mouse up", "key down", "timer", "show"}) {
-        QTest::addRow("%s, Exception", source) << QString::fromLatin1(source) << true;
-        QTest::addRow("%s, std::exception", source) << QString::fromLatin1(source) << false;
+        for (const char* thrown : {"Exception", "std::exception", "int"}) {
+            QTest::addRow("%s, %s", source, thrown)
+                << QString::fromLatin1(source) << QString::fromLatin1(thrown);
+        }
     }
 }
 
 void TestLayerInput::handlerExceptionIsShownAndProgramGoesOn() {
     QFETCH(QString, source);
-    QFETCH(bool, ownException);
+    QFETCH(QString, thrown);
 
     int calls = 0;
     auto fail = [&] {
         ++calls;
-        if (ownException) {
+        if (thrown == u"Exception") {
             throw Exception("Деление на ноль");
         }
-        throw std::runtime_error("out of range");
+        if (thrown == u"std::exception") {
+            throw std::runtime_error("out of range");
+        }
+        throw 42;
     };
-    const QString message = ownException ? QStringLiteral("Деление на ноль") : QStringLiteral("out of range");
+    // What the error box says of something thrown that carries no message.
+    const QString message = thrown == u"Exception"        ? QStringLiteral("Деление на ноль")
+                            : thrown == u"std::exception" ? QStringLiteral("out of range")
+                                                          : QStringLiteral("Непредвиденная ошибка.");
 
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBorderStyle(bsNone);
@@ -799,6 +724,39 @@ void TestLayerInput::handlerExceptionIsShownAndProgramGoesOn() {
     if (source == u"show") {
         QVERIFY(form->Widget()->isVisible());
     }
+}
+
+void TestLayerInput::startEndedByAnExceptionExitsWithOne_data() {
+    QTest::addColumn<QString>("thrown"); // none: the start runs to its end
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("none") << "" << 0 << "";
+    QTest::newRow("Exception") << "Exception" << 1 << "Деление на ноль";
+    // Only the program's own exceptions bring their text to the box at the start.
+    QTest::newRow("std::exception") << "std::exception" << 1 << "Непредвиденная ошибка.";
+    QTest::newRow("int") << "int" << 1 << "Непредвиденная ошибка.";
+}
+
+void TestLayerInput::startEndedByAnExceptionExitsWithOne() {
+    QFETCH(QString, thrown);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    bool ran = false;
+    const int code = RunGuarded([&] {
+        if (thrown == u"Exception") {
+            throw Exception("Деление на ноль");
+        }
+        if (thrown == u"std::exception") {
+            throw std::runtime_error("out of range");
+        }
+        if (thrown == u"int") {
+            throw 42;
+        }
+        ran = true;
+    });
+    QCOMPARE(code, exitCode);
+    QCOMPARE(ran, thrown.isEmpty());
+    QCOMPARE(shown, message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{message});
 }
 
 LAYER_TEST_MAIN(TestLayerInput)

@@ -1,5 +1,7 @@
 #include "tools/Drawings.h"
 
+#include "platform/graphics/Graphics.h"
+#include "sheet/Palette.h"
 #include "tools/Encoders.h"
 
 #include <QFont>
@@ -23,11 +25,8 @@ namespace {
 
 // ---- colours ----
 
-constexpr QRgb WorkGreen = 0x99DD66;
-constexpr QRgb PaleGround = 0xEEFFCC;
-constexpr QRgb StatusGround = 0xDDDD80;
-constexpr QRgb ButtonFace = 0xF0F0F0;
-constexpr QRgb SaveGround = 0xFFFFCC;
+// The grounds the pictures lie on are the program's own colours, from its palette; the rest are the
+// pictures' own.
 
 QColor Rgb(QRgb rgb) {
     return QColor::fromRgb(rgb | 0xFF000000u);
@@ -168,7 +167,7 @@ QImage KeyedGlyph(const QImage& drawing, const QColor& ground, const QColor& sho
 // ---- the answer marks ----
 
 QImage DrawRightAnswer(int scale) {
-    QImage image = Canvas({29, 32}, scale, Rgb(WorkGreen));
+    QImage image = Canvas({29, 32}, scale, ToQColor(Palette::workGreen));
     QPainter painter(&image);
     Prepare(painter, scale);
 
@@ -192,7 +191,7 @@ QImage DrawRightAnswer(int scale) {
 }
 
 QImage DrawWrongAnswer(int scale) {
-    QImage image = Canvas({33, 30}, scale, Rgb(WorkGreen));
+    QImage image = Canvas({33, 30}, scale, ToQColor(Palette::workGreen));
     QPainter painter(&image);
     Prepare(painter, scale);
 
@@ -226,7 +225,7 @@ QImage DrawBand(int scale, QRgb top, QRgb bottom) {
 }
 
 QImage DrawBandBottom(int scale) {
-    return DrawBand(scale, 0x99DD66, 0xECFFC8);
+    return DrawBand(scale, Palette::workGreen, 0xECFFC8);
 }
 QImage DrawBandTop(int scale) {
     return DrawBand(scale, 0xECFECC, 0x9ADD69);
@@ -278,7 +277,7 @@ void DrawHourglassCap(QPainter& painter, double top) {
 }
 
 QImage DrawHourglass(int scale) {
-    QImage image = Canvas({25, 40}, scale, Rgb(StatusGround));
+    QImage image = Canvas({25, 40}, scale, ToQColor(Palette::statusGround));
     QPainter painter(&image);
     Prepare(painter, scale);
 
@@ -412,7 +411,8 @@ QImage DrawClose(int scale) {
     DrawCross(painter, QPointF(40.0, 8.0), Rgb(0xF76C6C), Relief::Sunken);
     painter.end();
     // Shown on the pale header and on the settings dialog: edges blend halfway between the two.
-    return KeyedGlyph(image, Rgb(PaleGround), Mix(Rgb(PaleGround), Rgb(StatusGround), 0.5));
+    return KeyedGlyph(image, ToQColor(Palette::paleGround),
+                      Mix(ToQColor(Palette::paleGround), ToQColor(Palette::statusGround), 0.5));
 }
 
 // ---- save tick ----
@@ -445,8 +445,8 @@ QImage DrawSave(int scale) {
     painter.end();
 
     // Shown only on the settings dialog, so its edges blend into the dialog's colour.
-    const QColor ground = Rgb(SaveGround);
-    const QColor behind = Rgb(StatusGround);
+    const QColor ground = ToQColor(Palette::glyphKey);
+    const QColor behind = ToQColor(Palette::statusGround);
     const QImage keyed = KeyedGlyph(image, ground, behind);
 
     // The ground first (only it is transparent), then the pure colours and the blends an anti-aliased
@@ -541,7 +541,7 @@ constexpr QPointF CommandPictureCentre(82.0, 45.0);
 // drawPicture paints the picture's parts in the coordinates of the given outline.
 QImage DrawCommandGlyph(int scale, const QPainterPath& outline, const QString& words,
                         const std::function<void(QPainter&)>& drawPicture) {
-    QImage image = Canvas({164, 120}, scale, Rgb(PaleGround));
+    QImage image = Canvas({164, 120}, scale, ToQColor(Palette::paleGround));
     QPainter painter(&image);
     Prepare(painter, scale);
     DrawLeaf(painter);
@@ -727,7 +727,6 @@ QImage DrawExit(int scale) {
 // The icon is the command glyphs' leaf with an x on it, drawn in the glyphs' own coordinates and
 // placed on a square of IconSide units, which the PNGs scale to their sizes and the SVG keeps.
 constexpr double IconSide = 256.0;
-constexpr QRgb IconInk = 0x003300; // the ink of the equation on the active card
 
 QTransform LeafToIcon() {
     const QRectF leaf =
@@ -770,7 +769,8 @@ QImage DrawIcon(int pixels) {
     painter.scale(pixels / IconSide, pixels / IconSide);
     painter.setTransform(LeafToIcon(), true);
     DrawLeaf(painter);
-    painter.setPen(QPen(Rgb(IconInk), IconLetterWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(
+        QPen(ToQColor(Palette::activeInk), IconLetterWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(IconLetter());
     painter.end();
@@ -811,9 +811,10 @@ QByteArray IconSvg() {
                .arg(leaf, Rgb(LeafEdge).name(), SvgNumber(LeafEdgeWidth));
     // The sheen lies within the leaf, over the inner half of its edge, as the glyphs clip it.
     svg += QStringLiteral("    <path d=\"%1\" fill=\"url(#sheen)\"/>\n").arg(leaf);
-    svg += QStringLiteral("    <path d=\"%1\" fill=\"none\" stroke=\"%2\" stroke-width=\"%3\" "
-                          "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n")
-               .arg(SvgPathData(IconLetter()), Rgb(IconInk).name(), SvgNumber(IconLetterWidth));
+    svg +=
+        QStringLiteral("    <path d=\"%1\" fill=\"none\" stroke=\"%2\" stroke-width=\"%3\" "
+                       "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n")
+            .arg(SvgPathData(IconLetter()), ToQColor(Palette::activeInk).name(), SvgNumber(IconLetterWidth));
     svg += QStringLiteral("  </g>\n");
     svg += QStringLiteral("</svg>\n");
     return svg.toUtf8();
@@ -822,20 +823,20 @@ QByteArray IconSvg() {
 namespace {
 
 const std::array<Drawing, 14> Drawings{{
-    {"right-answer.jpg", {29, 32}, FileKind::Jpeg, Rgb(WorkGreen), DrawRightAnswer},
-    {"wrong-answer.jpg", {33, 30}, FileKind::Jpeg, Rgb(WorkGreen), DrawWrongAnswer},
-    {"band-bottom.jpg", {700, 60}, FileKind::Jpeg, Rgb(PaleGround), DrawBandBottom},
-    {"band-top.jpg", {700, 60}, FileKind::Jpeg, Rgb(PaleGround), DrawBandTop},
-    {"marker-right.jpg", {15, 36}, FileKind::Jpeg, Rgb(WorkGreen), DrawMarkerRight},
-    {"marker-left.jpg", {17, 36}, FileKind::Jpeg, Rgb(WorkGreen), DrawMarkerLeft},
-    {"hourglass.jpg", {25, 40}, FileKind::Jpeg, Rgb(StatusGround), DrawHourglass},
-    {"arrow-up.bmp", {24, 60}, FileKind::Bitmap24, Rgb(ButtonFace), DrawArrowUp},
-    {"arrow-down.bmp", {24, 60}, FileKind::Bitmap24, Rgb(ButtonFace), DrawArrowDown},
-    {"close.bmp", {48, 16}, FileKind::Bitmap24, Rgb(StatusGround), DrawClose},
-    {"new-task.bmp", {164, 120}, FileKind::Bitmap24, Rgb(PaleGround), DrawNewTask},
-    {"settings.bmp", {164, 120}, FileKind::Bitmap24, Rgb(PaleGround), DrawSettings},
-    {"exit.bmp", {164, 120}, FileKind::Bitmap24, Rgb(PaleGround), DrawExit},
-    {"save.bmp", {32, 16}, FileKind::Bitmap4, Rgb(StatusGround), DrawSave},
+    {"right-answer.jpg", {29, 32}, FileKind::Jpeg, ToQColor(Palette::workGreen), DrawRightAnswer},
+    {"wrong-answer.jpg", {33, 30}, FileKind::Jpeg, ToQColor(Palette::workGreen), DrawWrongAnswer},
+    {"band-bottom.jpg", {700, 60}, FileKind::Jpeg, ToQColor(Palette::paleGround), DrawBandBottom},
+    {"band-top.jpg", {700, 60}, FileKind::Jpeg, ToQColor(Palette::paleGround), DrawBandTop},
+    {"marker-right.jpg", {15, 36}, FileKind::Jpeg, ToQColor(Palette::workGreen), DrawMarkerRight},
+    {"marker-left.jpg", {17, 36}, FileKind::Jpeg, ToQColor(Palette::workGreen), DrawMarkerLeft},
+    {"hourglass.jpg", {25, 40}, FileKind::Jpeg, ToQColor(Palette::statusGround), DrawHourglass},
+    {"arrow-up.bmp", {24, 60}, FileKind::Bitmap24, ToQColor(clBtnFace), DrawArrowUp},
+    {"arrow-down.bmp", {24, 60}, FileKind::Bitmap24, ToQColor(clBtnFace), DrawArrowDown},
+    {"close.bmp", {48, 16}, FileKind::Bitmap24, ToQColor(Palette::statusGround), DrawClose},
+    {"new-task.bmp", {164, 120}, FileKind::Bitmap24, ToQColor(Palette::paleGround), DrawNewTask},
+    {"settings.bmp", {164, 120}, FileKind::Bitmap24, ToQColor(Palette::paleGround), DrawSettings},
+    {"exit.bmp", {164, 120}, FileKind::Bitmap24, ToQColor(Palette::paleGround), DrawExit},
+    {"save.bmp", {32, 16}, FileKind::Bitmap4, ToQColor(Palette::statusGround), DrawSave},
 }};
 
 } // namespace

@@ -18,6 +18,9 @@ class ControlWidget;
 // Every call into a program handler goes through here: an exception it raises is shown in the
 // application's error box and never crosses Qt.
 void Dispatch(const std::function<void()>& call);
+// The program's start under one guard: an exception that reaches it is shown in the error box, and
+// the exit code it returns, 1 then and 0 otherwise, lets a script tell the run ended by it.
+int RunGuarded(const std::function<void()>& start);
 
 // Owns what it creates: destroying a component destroys the components it owns, and takes it out of
 // its owner. This tree is the one mechanism that owns objects; Qt's parenting is for display only.
@@ -253,8 +256,8 @@ public:
     QPointF Scales() const;
     // What paints the widget's design coordinates (the client's, offset by ClientOrigin) on its pixels.
     QTransform DesignTransform() const;
-    // Repaints the pixels of a client rectangle, at once or from the event loop.
-    void UpdateClient(const QRect& client, bool now = false);
+    // Repaints the pixels of a client rectangle, from the event loop.
+    void UpdateClient(const QRect& client);
     // The scale changed: the widgets of this control and its windowed children are placed anew and
     // repainted whole, and what Qt draws itself in them takes the new scale.
     void ApplyScale();

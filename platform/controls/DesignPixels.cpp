@@ -92,16 +92,12 @@ QRect TWinControl::WidgetToClient(const QRect& onWidget, bool inside) const {
         .translated(-ClientOrigin());
 }
 
-void TWinControl::UpdateClient(const QRect& client, bool now) {
+void TWinControl::UpdateClient(const QRect& client) {
     QRect pixels = ClientToWidget(client);
     if (!DesignTransform().isIdentity()) {
         pixels.adjust(-1, -1, 1, 1); // text and curves scaled may reach into the next pixel
     }
-    if (now) {
-        widget->repaint(pixels);
-    } else {
-        widget->update(pixels);
-    }
+    widget->update(pixels);
 }
 
 void TWinControl::PlaceWidget() {

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
@@ -29,7 +28,6 @@ TLabel::TLabel(TComponent* owner)
 
 void TLabel::SetAutoSize(bool value) {
     autoSize = value;
-    sizedFor = QSize();
     AdjustBounds();
 }
 
@@ -43,9 +41,7 @@ void TLabel::FontChanged() {
     if (!measured || font != measuredFont) {
         measuredFont = font;
         measured = true;
-        fixedPitch = QFontInfo(font).fixedPitch();
         layoutValid = false;
-        sizedFor = QSize();
         AdjustBounds();
     }
     Invalidate();
@@ -53,77 +49,21 @@ void TLabel::FontChanged() {
 
 void TLabel::CaptionChanged() {
     layoutValid = false;
-    const QString before = sizedText;
-    if (AdjustBounds()) {
-        InvalidateChangedCells(before, sizedText);
-    } else {
-        Invalidate();
-    }
+    AdjustBounds();
+    Invalidate();
 }
 
-namespace {
-
-// Whether two texts take the same width in any fixed-pitch font: as many printable ASCII characters,
-// one cell each, where no font of fixed pitch kerns or joins.
-bool SameCells(const QString& a, const QString& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    const auto plain = [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() < 0x7F;
-    };
-    return std::all_of(a.begin(), a.end(), plain) && std::all_of(b.begin(), b.end(), plain);
-}
-
-} // namespace
-
-bool TLabel::AdjustBounds() {
+void TLabel::AdjustBounds() {
     if (!autoSize) {
-        return false;
+        return;
     }
     const QString text = Caption().ToQString();
-    if (measured && fixedPitch && sizedFor == QSize(Width(), Height()) && SameCells(text, sizedText)) {
-        sizedText = text;
-        return true;
-    }
     const QFontMetrics metrics(Font()->ToQFont());
     const int width = metrics.horizontalAdvance(text);
     const int height = metrics.ascent() + metrics.descent();
     if (width != Width() || height != Height()) {
         SetBounds(Left(), Top(), width, height);
     }
-    sizedText = text;
-    sizedFor = QSize(Width(), Height());
-    return false;
-}
-
-void TLabel::InvalidateChangedCells(const QString& before, const QString& after) {
-    TWinControl* parentControl = Parent();
-    if (!parentControl || !parentControl->Widget() || !Visible()) {
-        return;
-    }
-    // A clock's tick changes one digit most seconds: only the cells from the first to the last
-    // changed character are painted again, with a little on either side for ink over a cell's edge.
-    const qsizetype count = after.size();
-    qsizetype first = 0;
-    while (first < count && before[first] == after[first]) {
-        ++first;
-    }
-    if (first == count) {
-        return;
-    }
-    qsizetype last = count - 1;
-    while (before[last] == after[last]) {
-        --last;
-    }
-    constexpr int overhang = 2;
-    const qint64 width = Width();
-    const int left = static_cast<int>(std::max<qint64>(0, first * width / count - overhang));
-    const int right =
-        static_cast<int>(std::min<qint64>(width, ((last + 1) * width + count - 1) / count + overhang));
-    const QRect cells(Left() + left, Top(), right - left, Height());
-    // Painted now, within the tick: an update posted for later wakes the event loop once more.
-    parentControl->UpdateClient(cells, true);
 }
 
 void TLabel::Paint(QPainter& painter) {

@@ -31,9 +31,7 @@ protected:
     void CaptionChanged() override;
 
 private:
-    // Whether the new text kept the cells of the last one, and so the size.
-    bool AdjustBounds();
-    void InvalidateChangedCells(const QString& before, const QString& after);
+    void AdjustBounds();
 
     bool autoSize = true;
     bool transparent = false;
@@ -44,11 +42,6 @@ private:
     // The font the text was last measured and laid out in: a new ink alone changes neither.
     QFont measuredFont;
     bool measured = false;
-    bool fixedPitch = false; // of measuredFont
-    // The text the size was last worked out for, and the size then: a clock's next text in a
-    // fixed-pitch font takes the same cells, and is shaped only to be painted.
-    QString sizedText;
-    QSize sizedFor;
 };
 
 // A single-line edit. It takes any text up to maxTextLength characters; key-down reaches OnKeyDown
