@@ -8,6 +8,7 @@
 #include "platform/text/SysUtils.h"
 #include "platform/widgets/CaretRest.h"
 #include "platform/widgets/EditWidget.h"
+#include "tests/TestMain.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -801,5 +802,5 @@ void TestLayerInput::handlerExceptionIsShownAndProgramGoesOn() {
     }
 }
 
-LAYER_TEST_MAIN(TestLayerInput)
+TRAINER_TEST_MAIN(TestLayerInput, testmain::Layer)
 #include "tst_layer_input.moc"

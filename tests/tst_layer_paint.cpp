@@ -4,6 +4,7 @@
 #include "platform/components/ExtCtrls.h"
 #include "platform/components/Graphics.h"
 #include "platform/components/StdCtrls.h"
+#include "tests/TestMain.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -728,5 +729,5 @@ void TestLayerPaint::raisedSpeedButtonSinksWhileHeldInside() {
     QCOMPARE(edges(), raised);
 }
 
-LAYER_TEST_MAIN(TestLayerPaint)
+TRAINER_TEST_MAIN(TestLayerPaint, testmain::Layer)
 #include "tst_layer_paint.moc"
