@@ -452,8 +452,8 @@ void StartupTest::smallScreenShowsTheWholeDesign() {
 
 // A scale Qt can read but no screen has left the window unshown (0, -1, nan, inf) or overflowed its
 // geometry (1e-300, a finding of the sanitizers): each is ignored, and the trainer runs on. On a real
-// X server its window then covers the screen, as without the scale; offscreen, where nothing shows
-// when the window is up, it must still run a while after its start.
+// X server its window then covers the screen, as without the scale. Without one, offscreen, where
+// nothing tells when the window is up, it must still run a while after its start.
 void StartupTest::unusableScalesAreIgnored() {
     const QList<std::pair<const char*, QString>> scales = {
         {"QT_SCALE_FACTOR", "0"},
