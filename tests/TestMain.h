@@ -48,7 +48,7 @@ template <class Test, class Host> int Run(int argc, char** argv, Accessibility a
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     // Qt's applications take the command line (and keep its count by reference); the layer's hosts
-    // take none of it.
+    // take no option of it.
     auto host = [&] {
         if constexpr (std::is_constructible_v<Host, int&, char**>) {
             return std::make_unique<Host>(argc, argv);
@@ -59,13 +59,8 @@ template <class Test, class Host> int Run(int argc, char** argv, Accessibility a
     if (accessibility == accessible) {
         InstallAccessibility();
     }
-    int failures = 0;
-    {
-        Test test;
-        failures = QTest::qExec(&test, argc, argv);
-    }
-    host.reset();
-    return failures;
+    Test test; // goes before its host
+    return QTest::qExec(&test, argc, argv);
 }
 
 } // namespace testmain
