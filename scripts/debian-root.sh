@@ -82,7 +82,7 @@ inside() {
     local root="$1" mode="$2" network="$3" checkout="$4" archives="$5"
     shift 5
     mounts=()
-    # shellcheck disable=SC2317 # run by the trap
+    # shellcheck disable=SC2317,SC2329 # run by the trap
     cleanup() {
         local index
         for ((index = ${#mounts[@]} - 1; index >= 0; index--)); do

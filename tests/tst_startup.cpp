@@ -584,12 +584,13 @@ void StartupTest::lostDisplayEndsWithTheProgramsLine() {
     // Its window is open: on X11 once the server shows it, on Wayland once the trainer gives a surface
     // a buffer, which it does first for its window.
     QByteArray err;
+    const QRegularExpression attach(R"(\.attach\(wl_buffer[@#][0-9]+)"); // libwayland 1.23 writes "#"
     const auto windowOpen = [&] {
         if (server == "Xvfb") {
             return !TrainerWindow(environment.value("DISPLAY")).isEmpty();
         }
         err += trainer.readAllStandardError();
-        return err.contains(".attach(wl_buffer@");
+        return QString::fromUtf8(err).contains(attach);
     };
     static_cast<void>(
         QTest::qWaitFor([&] { return windowOpen() || trainer.state() != QProcess::Running; }, 20000));
