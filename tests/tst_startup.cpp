@@ -61,11 +61,13 @@ QString UnusedDisplay() {
     return QString();
 }
 
-// Starts an X server on the first free display number; empty when it could not.
+// Starts an X server on the first free display number; empty when it could not. It does not reset
+// when its last client leaves, or the next trainer could come while it starts again and find no
+// server.
 QString StartServer(QProcess& server, const QString& screen) {
 #ifdef XVFB_PROGRAM
     server.setProgram(XVFB_PROGRAM);
-    server.setArguments({"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+    server.setArguments({"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     server.setStandardErrorFile(QProcess::nullDevice());
     server.start();
     if (!server.waitForStarted(5000)) {
