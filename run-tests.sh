@@ -16,23 +16,36 @@ case "${1:-}" in
     exit 2
     ;;
 esac
+# shellcheck source=scripts/setup.sh
 . "$ROOT/scripts/setup.sh"
 
+# shellcheck disable=SC2086 # each list is words
 ensure_packages $BUILD_PACKAGES $TEST_PACKAGES
 jobs="$(nproc)"
 
+# Every part that needs tools beyond the build is asked for by name, so that a tool missing here stops
+# the configure rather than leaving its tests out. KWin's keyboard test is left to find its tools: they
+# are not among the test packages.
+parts=(HARDENING BENCH FUZZ_TESTS REALWINDOW_TESTS DESKTOP_TESTS ATSPI_TESTS ORCA_TESTS PACKAGE_TESTS SOURCE_TESTS)
+every_part=()
+no_part=()
+for part in "${parts[@]}"; do
+    every_part+=("-DTRAINER_$part=ON")
+    no_part+=("-DTRAINER_$part=OFF")
+done
+
 # The normal pass builds with Ninja, the sanitizer pass with Make, so that both generators keep working.
-CMAKE_GENERATOR=Ninja configure_and_build "$ROOT/build-tests" -DTRAINER_WERROR=ON
+CMAKE_GENERATOR=Ninja configure_and_build "$ROOT/build-tests" -DTRAINER_WERROR=ON "${every_part[@]}"
 # artgen is left out of a plain build (art/ is committed); build it here so that it keeps compiling.
 cmake --build "$ROOT/build-tests" --target artgen || exit 1
 (cd "$ROOT/build-tests" && ctest --output-on-failure -j "$jobs" --timeout 600)
 normal=$?
 [ "$sanitizer_pass" = on ] || exit "$normal"
 
-# The sanitizer pass leaves out what only repeats the normal pass: the fuzzer (built with its own
-# sanitizers), the real-window tests, the package checks and the source checks.
-configure_and_build "$ROOT/build-sanitize" -DTRAINER_WERROR=ON -DTRAINER_SANITIZE=ON -DTRAINER_BENCH=OFF \
-    -DTRAINER_FUZZ_TESTS=OFF -DTRAINER_REALWINDOW_TESTS=OFF -DTRAINER_PACKAGE_TESTS=OFF -DTRAINER_SOURCE_TESTS=OFF
+# The sanitizer pass leaves out what only repeats the normal pass: the benchmarks, the fuzzer (built
+# with its own sanitizers), the real-window tests, the package checks and the source checks.
+configure_and_build "$ROOT/build-sanitize" -DTRAINER_WERROR=ON -DTRAINER_SANITIZE=ON "${no_part[@]}" \
+    -DTRAINER_KWIN_TESTS=OFF
 (cd "$ROOT/build-sanitize" && ctest --output-on-failure -j "$jobs" --timeout 900 -LE "fuzz|e2e")
 sanitized=$?
 

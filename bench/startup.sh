@@ -32,7 +32,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     echo "Xvfb did not start" >&2
     exit 1
 }
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 
 echo "font faces in fc-list: $(fc-list | wc -l); load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -78,8 +79,8 @@ command_of() {
     esac
 }
 
-declare -A times mem
-for i in $(seq "$runs"); do
+declare -A times mem median_t median_m
+for _ in $(seq "$runs"); do
     for name in "${names[@]}"; do
         # shellcheck disable=SC2046
         launch $(command_of "$name")
@@ -95,13 +96,16 @@ for name in "${names[@]}"; do
     t=$(echo "${times[$name]}" | tr ' ' '\n' | grep . | median)
     m=$(echo "${mem[$name]}" | tr ' ' '\n' | grep . | median)
     echo "$name: start-up median ${t} ms, resident memory median ${m} kB (${runs} runs; all: ${times[$name]}ms)"
-    eval "${name}_t=$t ${name}_m=$m"
+    median_t[$name]=$t
+    median_m[$name]=$m
 done
-awk -v tt="$trainer_t" -v bt="$bare_t" -v lt="$label_t" -v tm="$trainer_m" -v bm="$bare_m" -v lm="$label_m" \
+awk -v tt="${median_t[trainer]}" -v bt="${median_t[bare]}" -v lt="${median_t[label]}" \
+    -v tm="${median_m[trainer]}" -v bm="${median_m[bare]}" -v lm="${median_m[label]}" \
     'BEGIN {printf "trainer vs label window: start-up %.2fx, memory %.2fx; vs bare window: start-up %.2fx, memory %.2fx\n",
             tt / lt, tm / lm, tt / bt, tm / bm}'
 if [ -n "$other" ]; then
-    awk -v tt="$trainer_t" -v ot="$other_t" -v lt="$label_t" -v tm="$trainer_m" -v om="$other_m" \
+    awk -v tt="${median_t[trainer]}" -v ot="${median_t[other]}" -v lt="${median_t[label]}" \
+        -v tm="${median_m[trainer]}" -v om="${median_m[other]}" \
         'BEGIN {printf "other vs label window: start-up %.2fx; trainer vs other: start-up %.2fx, memory %.2fx\n",
                 ot / lt, tt / ot, tm / om}'
 fi
@@ -114,7 +118,7 @@ if [ "$idle_rounds" -lt 1 ] 2>/dev/null || ! [ "$idle_rounds" -eq "$idle_rounds"
     echo "no idle rounds (IDLE_ROUNDS=$idle_rounds): idle CPU not measured"
     exit 0
 fi
-declare -A idle_ns
+declare -A idle_ns idle_median
 for round in $(seq "$idle_rounds"); do
     for name in "${idle_names[@]}"; do
         # shellcheck disable=SC2046
@@ -134,10 +138,10 @@ for round in $(seq "$idle_rounds"); do
     done
 done
 for name in "${idle_names[@]}"; do
-    eval "${name}_idle=$(echo "${idle_ns[$name]}" | tr ' ' '\n' | grep . | median)"
+    idle_median[$name]=$(echo "${idle_ns[$name]}" | tr ' ' '\n' | grep . | median)
 done
-awk -v t="$trainer_idle" -v b="$idle_idle" -v n="$idle_rounds" \
+awk -v t="${idle_median[trainer]}" -v b="${idle_median[idle]}" -v n="$idle_rounds" \
     'BEGIN {printf "trainer vs caret-and-label window: idle CPU %.2fx (medians of %d rounds)\n", t / b, n}'
 if [ -n "$other" ]; then
-    awk -v t="$trainer_idle" -v o="$other_idle" 'BEGIN {printf "trainer vs other: idle CPU %.2fx\n", t / o}'
+    awk -v t="${idle_median[trainer]}" -v o="${idle_median[other]}" 'BEGIN {printf "trainer vs other: idle CPU %.2fx\n", t / o}'
 fi

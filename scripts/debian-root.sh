@@ -82,6 +82,7 @@ inside() {
     local root="$1" mode="$2" network="$3" checkout="$4" archives="$5"
     shift 5
     mounts=()
+    # shellcheck disable=SC2317,SC2329 # run by the trap
     cleanup() {
         local index
         for ((index = ${#mounts[@]} - 1; index >= 0; index--)); do
@@ -110,8 +111,11 @@ inside() {
     cp /etc/resolv.conf "$root/etc/resolv.conf"
 
     local run=(chroot "$root" env -i HOME=/root PATH="$PATH_INSIDE" LANG=C.UTF-8 TERM="${TERM:-dumb}")
+    # The lists are named here and read inside the root, from its own scripts/setup.sh.
+    # shellcheck disable=SC2016
     local packages='$BUILD_PACKAGES $TEST_PACKAGES'
     if [ "$mode" = trainer ]; then
+        # shellcheck disable=SC2016
         packages='$BUILD_PACKAGES'
         mkdir -p "$root/tmp/.X11-unix"
         mnt "$root/tmp/.X11-unix" --bind /tmp/.X11-unix
@@ -129,6 +133,8 @@ inside() {
         command=(bash -l)
     fi
     local status=0
+    # The command's own words, expanded by the inner shell.
+    # shellcheck disable=SC2016
     if [ "$network" = on ]; then
         "${run[@]}" bash -c 'cd "$0" && exec "$@"' "$INSIDE" "${command[@]}" || status=$?
     else
@@ -173,18 +179,18 @@ esac
 [ "$(id -u)" -eq 0 ] || { echo "debian-root.sh needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
 # What this script runs on the machine itself, by the package that brings it: a fresh machine may lack
 # debootstrap, git (the clone), ip (the root's loopback) and the archive's keys (debootstrap's check).
-host_missing=""
+host_missing=()
 for tool in debootstrap:debootstrap git:git ip:iproute2 unshare:util-linux chroot:coreutils mount:mount; do
-    command -v "${tool%%:*}" >/dev/null 2>&1 || host_missing="$host_missing ${tool#*:}"
+    command -v "${tool%%:*}" >/dev/null 2>&1 || host_missing+=("${tool#*:}")
 done
-[ -e /usr/share/keyrings/debian-archive-keyring.gpg ] || host_missing="$host_missing debian-archive-keyring"
-if [ -n "$host_missing" ]; then
-    echo "Installing:$host_missing" >&2
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $host_missing >/dev/null || {
-        echo "apt-get could not install:$host_missing" >&2
+[ -e /usr/share/keyrings/debian-archive-keyring.gpg ] || host_missing+=(debian-archive-keyring)
+if [ ${#host_missing[@]} -gt 0 ]; then
+    echo "Installing: ${host_missing[*]}" >&2
+    if ! { DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${host_missing[@]}" >/dev/null; }; then
+        echo "apt-get could not install: ${host_missing[*]}" >&2
         exit 1
-    }
+    fi
 fi
 
 archives="$CACHE/apt-archives-$release"

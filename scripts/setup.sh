@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by run-trainer.sh and run-tests.sh: installs what is missing and builds.
 # Sourced, not run: expects ROOT to be the source folder.
 
@@ -42,29 +43,29 @@ TEST_PACKAGES="$TEST_PACKAGES dbus-daemon dbus-bin at-spi2-core python3-pyatspi 
 TEST_PACKAGES="$TEST_PACKAGES qt6-base-private-dev"
 
 # Tools that keep the source in shape.
-TEST_PACKAGES="$TEST_PACKAGES clang-format clang-tidy"
+TEST_PACKAGES="$TEST_PACKAGES clang-format clang-tidy shellcheck"
 
 # The second build generator the tests build with.
 TEST_PACKAGES="$TEST_PACKAGES ninja-build"
 
 ensure_packages() {
-    local missing=""
+    local missing=() package
     for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-            missing="$missing $package"
+            missing+=("$package")
         fi
     done
-    [ -z "$missing" ] && return 0
+    [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
-        echo "Installing:$missing"
+        echo "Installing: ${missing[*]}"
         export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq && apt-get install -y -qq --no-install-recommends $missing >/dev/null || {
-            echo "apt-get could not install:$missing" >&2
+        if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
+            echo "apt-get could not install: ${missing[*]}" >&2
             exit 1
-        }
+        fi
     else
         echo "Some packages are missing. Install them with this line, then run this command again:" >&2
-        echo "  sudo apt-get install --no-install-recommends$missing" >&2
+        echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
 }

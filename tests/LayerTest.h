@@ -95,17 +95,3 @@ inline void ClickAt(const TForm* form, QPoint point) {
 }
 
 } // namespace layertest
-
-// The tests run on the offscreen platform unless told otherwise, so that the pixels they probe
-// come from the same fonts and the same rasteriser everywhere.
-#define LAYER_TEST_MAIN(TestClass)                                                                           \
-    int main(int argc, char** argv) {                                                                        \
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {                                                 \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
-        }                                                                                                    \
-        TApplication application(argc, argv);                                                                \
-        InstallAccessibility(); /* as the program's start does: the layer is read as it runs */              \
-        application.Initialize();                                                                            \
-        TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
-    }

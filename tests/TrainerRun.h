@@ -1,8 +1,8 @@
 #pragma once
 
 // One run of the trainer as its start makes it: the application object, the main window and the
-// settings dialog, with message and error boxes answered here instead of on screen. The test's main
-// keeps one QApplication across runs.
+// settings dialog, with message and error boxes answered here instead of on screen. A test makes one
+// for each case under its main's QApplication, or its main makes one for the whole test (TestMain.h).
 
 #include "app/Identity.h"
 #include "equation/Expression.h"

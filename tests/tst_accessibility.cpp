@@ -6,6 +6,7 @@
 
 #include "platform/accessibility/Accessibility.h"
 #include "sheet/TaskResult.h"
+#include "tests/TestMain.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -796,11 +797,6 @@ void TestAccessibility::closedWindowLeavesNoInterfaceBehind() {
     }
 }
 
-int main(int argc, char* argv[]) {
-    // The programs under test come and go; Qt's application lives across them.
-    QApplication qt(argc, argv);
-    TestAccessibility test;
-    return QTest::qExec(&test, argc, argv);
-}
+TRAINER_TEST_MAIN(TestAccessibility, QApplication, testmain::accessible)
 
 #include "tst_accessibility.moc"

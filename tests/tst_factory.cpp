@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 #include "sheet/ControlFactory.h"
 #include "tests/LayerTest.h"
+#include "tests/TestMain.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -424,11 +425,6 @@ void TestFactory::answerEditHeightAndMargins() {
     QCOMPARE(edit->RightMargin(), 3);
 }
 
-int main(int argc, char* argv[]) {
-    // The application object makes the QApplication; the test options stay Qt Test's.
-    TApplication application(1, argv);
-    TestFactory test;
-    return QTest::qExec(&test, argc, argv);
-}
+TRAINER_TEST_MAIN(TestFactory, testmain::Layer)
 
 #include "tst_factory.moc"

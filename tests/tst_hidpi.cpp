@@ -7,6 +7,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "sheet/TaskResult.h"
 #include "tests/LayerTest.h"
+#include "tests/TestMain.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -407,11 +408,6 @@ void TestHiDpi::errorBoxGeometryIsInDevicePixels() {
     QCOMPARE(found, button);
 }
 
-int main(int argc, char* argv[]) {
-    // The programs under test come and go; Qt's application lives across them.
-    QApplication qt(argc, argv);
-    TestHiDpi test;
-    return QTest::qExec(&test, argc, argv);
-}
+TRAINER_TEST_MAIN(TestHiDpi, QApplication, testmain::accessible)
 
 #include "tst_hidpi.moc"

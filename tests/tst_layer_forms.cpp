@@ -6,6 +6,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/Windows.h"
 #include "platform/text/SysUtils.h"
+#include "tests/TestMain.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -1024,5 +1025,5 @@ void TestLayerForms::mainFormGoingTakesItsMessageBoxAlong() {
     ShowNewMainForm();
 }
 
-LAYER_TEST_MAIN(TestLayerForms)
+TRAINER_TEST_MAIN(TestLayerForms, testmain::Layer)
 #include "tst_layer_forms.moc"

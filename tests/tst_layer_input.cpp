@@ -8,6 +8,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/Windows.h"
 #include "platform/text/SysUtils.h"
+#include "tests/TestMain.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -759,5 +760,5 @@ void TestLayerInput::startEndedByAnExceptionExitsWithOne() {
     QCOMPARE(shown, message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{message});
 }
 
-LAYER_TEST_MAIN(TestLayerInput)
+TRAINER_TEST_MAIN(TestLayerInput, testmain::Layer)
 #include "tst_layer_input.moc"

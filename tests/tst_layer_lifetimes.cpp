@@ -3,6 +3,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/LayerState.h"
 #include "platform/controls/StdCtrls.h"
+#include "tests/TestMain.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -103,12 +104,6 @@ void TestLayerLifetimes::nextApplicationStartsClean() {
     QCOMPARE(second.picture, first.picture);
 }
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    TestLayerLifetimes test; // makes its applications itself
-    return QTest::qExec(&test, argc, argv);
-}
+TRAINER_TEST_MAIN(TestLayerLifetimes, testmain::None)
 
 #include "tst_layer_lifetimes.moc"

@@ -4,6 +4,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/TestMain.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -705,5 +706,5 @@ void TestLayerPaint::raisedSpeedButtonSinksWhileHeldInside() {
     QCOMPARE(edges(), raised);
 }
 
-LAYER_TEST_MAIN(TestLayerPaint)
+TRAINER_TEST_MAIN(TestLayerPaint, testmain::Layer)
 #include "tst_layer_paint.moc"

@@ -6,6 +6,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/LayerState.h"
 #include "platform/controls/StdCtrls.h"
+#include "tests/TestMain.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -258,5 +259,5 @@ void LayerScaleTest::graphicControlIsReadWhereDrawn() {
     QCOMPARE(read->rect(), QRect(form->Widget()->mapToGlobal(drawn.topLeft()), drawn.size()));
 }
 
-LAYER_TEST_MAIN(LayerScaleTest)
+TRAINER_TEST_MAIN(LayerScaleTest, testmain::Layer, testmain::accessible)
 #include "tst_layer_scale.moc"

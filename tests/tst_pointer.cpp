@@ -4,6 +4,7 @@
 #include "tests/TrainerRun.h"
 
 #include "tests/LayerTest.h"
+#include "tests/TestMain.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -109,10 +110,6 @@ void PointerTest::handCursorExactlyOverHandButtons() {
     QVERIFY(guard.isActive());
 }
 
-int main(int argc, char* argv[]) {
-    QApplication qt(argc, argv);
-    PointerTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TRAINER_TEST_MAIN(PointerTest, QApplication)
 
 #include "tst_pointer.moc"

@@ -2,6 +2,7 @@
 
 #include "platform/controls/StdCtrls.h"
 #include "platform/text/SysUtils.h"
+#include "tests/TestMain.h"
 
 #include <QAbstractButton>
 #include <QDirIterator>
@@ -93,5 +94,5 @@ void TestQtTextsAbsent::boxesSayOkInCyrillicLetters() {
     QCOMPARE(windows, (QList<bool>{true, false}));
 }
 
-LAYER_TEST_MAIN(TestQtTextsAbsent)
+TRAINER_TEST_MAIN(TestQtTextsAbsent, testmain::Layer)
 #include "tst_qttexts_absent.moc"

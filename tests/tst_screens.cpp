@@ -3,6 +3,7 @@
 #include "tests/TrainerRun.h"
 
 #include "platform/controls/LayerState.h"
+#include "tests/TestMain.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -471,10 +472,6 @@ void ScreensTest::desktopScaleChangedWhileScaled() {
     QTRY_VERIFY2(std::abs(designToScreen() - back) < 0.01, qPrintable(QString::number(designToScreen())));
 }
 
-int main(int argc, char* argv[]) {
-    QApplication qt(argc, argv);
-    ScreensTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TRAINER_TEST_MAIN(ScreensTest, QApplication)
 
 #include "tst_screens.moc"

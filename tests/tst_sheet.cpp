@@ -1,5 +1,6 @@
 #include "sheet/TaskResult.h"
 #include "tests/LayerTest.h"
+#include "tests/TestMain.h"
 #include "tests/TrainerRun.h"
 
 #include <QApplication>
@@ -568,18 +569,6 @@ void TestSheet::replacedTestLeavesNothing() {
     QCOMPARE(Region()->ComponentCount(), components);
 }
 
-int main(int argc, char* argv[]) {
-    // The application object makes the QApplication; the test options stay Qt Test's.
-    TApplication application(1, argv);
-    Application->Initialize();
-    Application->CreateForm(frmMain);
-    Application->CreateForm(frmSettings);
-    TestSheet test;
-    const int failures = QTest::qExec(&test, argc, argv);
-    // The program leaves its last test to the end of the process; a leak check should not.
-    delete currentTest;
-    currentTest = nullptr;
-    return failures;
-}
+TRAINER_TEST_MAIN(TestSheet, TrainerRun)
 
 #include "tst_sheet.moc"

@@ -61,11 +61,13 @@ QString UnusedDisplay() {
     return QString();
 }
 
-// Starts an X server on the first free display number; empty when it could not.
+// Starts an X server on the first free display number; empty when it could not. It does not reset
+// when its last client leaves, or the next trainer could come while it starts again and find no
+// server.
 QString StartServer(QProcess& server, const QString& screen) {
 #ifdef XVFB_PROGRAM
     server.setProgram(XVFB_PROGRAM);
-    server.setArguments({"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+    server.setArguments({"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     server.setStandardErrorFile(QProcess::nullDevice());
     server.start();
     if (!server.waitForStarted(5000)) {
@@ -111,6 +113,12 @@ QString Run(const QString& program, const QStringList& arguments, const QString&
         return QString();
     }
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The trainer's visible window on that display, once it has one; empty until then.
+QString TrainerWindow(const QString& display) {
+    return Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--class", "^equation-trainer$"}, display)
+        .section('\n', 0, 0);
 }
 
 // The first picture of a window's _NET_WM_ICON of the given size, as 32-bit ARGB; null if none is.
@@ -344,12 +352,15 @@ void StartupTest::windowsCarryTheMenuEntrysNameAndIcon() {
 
     // Panels find the program's windows by their class, as the menu entry names it.
     QStringList windows;
-    QDeadlineTimer deadline(20000);
-    while (windows.isEmpty() && !deadline.hasExpired()) {
-        windows = Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--class", "^" + wmClass + "$"}, display)
-                      .split('\n', Qt::SkipEmptyParts);
-        QTest::qWait(100);
-    }
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     windows = Run(XDOTOOL_PROGRAM,
+                                   {"search", "--onlyvisible", "--class", "^" + wmClass + "$"}, display)
+                                   .split('\n', Qt::SkipEmptyParts);
+                     return !windows.isEmpty();
+                 },
+                 20000),
+             qPrintable("no window of the class " + wmClass));
     QCOMPARE(windows.size(), 1);
     const QString window = windows[0];
     QCOMPARE(Run(XDOTOOL_PROGRAM, {"getwindowname", window}, display).trimmed(), title);
@@ -409,11 +420,13 @@ void StartupTest::smallScreenShowsTheWholeDesign() {
         return image.pixel(point) & 0xFFFFFF;
     };
     QImage screen;
-    QDeadlineTimer deadline(20000);
-    do {
-        QTest::qWait(200);
-        screen = shot();
-    } while (!deadline.hasExpired() && (screen.isNull() || colour(screen, QPoint(400, 595)) != 0xDDDD80));
+    static_cast<void>(QTest::qWaitFor( // the colours below tell what is missing
+        [&] {
+            screen = shot();
+            return !screen.isNull() && colour(screen, QPoint(400, 595)) == 0xDDDD80;
+        },
+        20000));
+    QVERIFY2(!screen.isNull(), "no picture of the screen");
     QCOMPARE(colour(screen, QPoint(400, 595)), 0xDDDD80u);       // the status bar, at the very bottom
     QCOMPARE(colour(screen, at(72 + 600, 140 + 70)), 0xFFFFFFu); // the first card's ground
     QCOMPARE(colour(screen, at(950, 600)), 0xEEFFCCu);           // the command panel's ground below the exit
@@ -424,11 +437,12 @@ void StartupTest::smallScreenShowsTheWholeDesign() {
         {"mousemove", QString::number(settings.x()), QString::number(settings.y()), "click", "1"}, display);
     // The dialog's ground right of its range box, the dialog centred on the 1077 x 808 design.
     const QPoint dialog = at((1077 - 259) / 2 + 150, (808 - 236) / 2 + 170);
-    deadline.setRemainingTime(10000);
-    do {
-        QTest::qWait(200);
-        screen = shot();
-    } while (!deadline.hasExpired() && colour(screen, dialog) != 0xDDDD80);
+    static_cast<void>(QTest::qWaitFor( // the colours below tell what is missing
+        [&] {
+            screen = shot();
+            return !screen.isNull() && colour(screen, dialog) == 0xDDDD80;
+        },
+        10000));
     QCOMPARE(colour(screen, dialog), 0xDDDD80u);
 
     trainer.kill();
@@ -440,7 +454,8 @@ void StartupTest::smallScreenShowsTheWholeDesign() {
 
 // A scale Qt can read but no screen has left the window unshown (0, -1, nan, inf) or overflowed its
 // geometry (1e-300, a finding of the sanitizers): each is ignored, and the trainer runs on. On a real
-// X server its window then covers the screen, as without the scale.
+// X server its window then covers the screen, as without the scale. Without one, offscreen, where
+// nothing tells when the window is up, it must still run a while after its start.
 void StartupTest::unusableScalesAreIgnored() {
     const QList<std::pair<const char*, QString>> scales = {
         {"QT_SCALE_FACTOR", "0"},
@@ -463,6 +478,7 @@ void StartupTest::unusableScalesAreIgnored() {
         environment.insert(name, value);
         return environment;
     };
+#ifndef XPROP_PROGRAM
     std::vector<std::unique_ptr<QProcess>> trainers;
     for (const auto& [name, value] : scales) {
         auto& trainer = trainers.emplace_back(std::make_unique<QProcess>());
@@ -471,7 +487,11 @@ void StartupTest::unusableScalesAreIgnored() {
         trainer->setProcessEnvironment(environment);
         trainer->start(TRAINER_BINARY, {});
     }
-    QTest::qWait(4000); // it shows its window within a second, under the sanitizers too
+    // It shows its window within a second, under the sanitizers too; one that ends is caught at once.
+    QDeadlineTimer deadline(4000);
+    for (const auto& trainer : trainers) {
+        trainer->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1)));
+    }
     for (qsizetype i = 0; i < scales.size(); ++i) {
         QProcess& trainer = *trainers[size_t(i)];
         const QString row = QString("%1=%2").arg(scales[i].first, scales[i].second);
@@ -482,7 +502,7 @@ void StartupTest::unusableScalesAreIgnored() {
         QVERIFY2(running, qPrintable(row + " ended the trainer: " + err));
         QVERIFY2(!err.contains("runtime error"), qPrintable(row + ": " + err));
     }
-#ifdef XPROP_PROGRAM
+#else
     QProcess xServer;
     const QString display = StartServer(xServer, "1280x1024x24");
     QVERIFY2(!display.isEmpty(), "the X server did not start");
@@ -492,21 +512,22 @@ void StartupTest::unusableScalesAreIgnored() {
         environment.insert("DISPLAY", display);
         trainer.setProcessEnvironment(environment);
         trainer.start(TRAINER_BINARY, {});
-        QString window;
-        QDeadlineTimer deadline(20000);
-        while (window.isEmpty() && !deadline.hasExpired() && trainer.state() != QProcess::NotRunning) {
-            QTest::qWait(100);
-            window =
-                Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--class", "^equation-trainer$"}, display)
-                    .section('\n', 0, 0);
-        }
-        const QString geometry =
-            window.isEmpty() ? QString() : Run(XDOTOOL_PROGRAM, {"getwindowgeometry", window}, display);
+        QString geometry;
+        static_cast<void>(QTest::qWaitFor( // the geometry below tells what is missing
+            [&] {
+                const QString window = TrainerWindow(display);
+                geometry = window.isEmpty() ? QString()
+                                            : Run(XDOTOOL_PROGRAM, {"getwindowgeometry", window}, display);
+                return geometry.contains("Geometry: 1280x1024") || trainer.state() == QProcess::NotRunning;
+            },
+            20000));
         trainer.kill();
         trainer.waitForFinished(5000);
-        QVERIFY2(
-            geometry.contains("Geometry: 1280x1024"),
-            qPrintable(QString("%1=%2: %3").arg(name, value, geometry.isEmpty() ? "no window" : geometry)));
+        const QString row = QString("%1=%2").arg(name, value);
+        const QString err = QString::fromUtf8(trainer.readAllStandardError());
+        QVERIFY2(geometry.contains("Geometry: 1280x1024"),
+                 qPrintable(row + ": " + (geometry.isEmpty() ? "no window; " + err : geometry)));
+        QVERIFY2(!err.contains("runtime error"), qPrintable(row + ": " + err));
     }
     xServer.terminate();
     xServer.waitForFinished(5000);
@@ -550,19 +571,34 @@ void StartupTest::lostDisplayEndsWithTheProgramsLine() {
         display.start(WESTON_PROGRAM, {"--backend=headless-backend.so", "--socket=wayland-trainer",
                                        "--width=1280", "--height=1024", "--idle-time=0"});
         QVERIFY(display.waitForStarted(10000));
-        QDeadlineTimer deadline(20000);
-        while (!QFileInfo::exists(runtime.filePath("wayland-trainer")) && !deadline.hasExpired()) {
-            QTest::qWait(100);
-        }
-        QVERIFY2(QFileInfo::exists(runtime.filePath("wayland-trainer")), "weston made no socket");
+        QVERIFY2(
+            QTest::qWaitFor([&] { return QFileInfo::exists(runtime.filePath("wayland-trainer")); }, 20000),
+            "weston made no socket");
         environment.insert("WAYLAND_DISPLAY", "wayland-trainer");
         environment.insert("QT_QPA_PLATFORM", "wayland");
+        // libwayland then writes every request the trainer makes on standard error, each line
+        // beginning with its time stamp in brackets.
+        environment.insert("WAYLAND_DEBUG", "client");
     }
     trainer.setProcessEnvironment(environment);
     trainer.start(TRAINER_BINARY, {});
     QVERIFY(trainer.waitForStarted(10000));
-    QTest::qWait(3000); // its window is open by then
-    QVERIFY2(trainer.state() == QProcess::Running, trainer.readAllStandardError().constData());
+    // Its window is open: on X11 once the server shows it, on Wayland once the trainer gives a surface
+    // a buffer, which it does first for its window.
+    QByteArray err;
+    const QRegularExpression attach(R"(\.attach\(wl_buffer[@#][0-9]+)"); // libwayland 1.23 writes "#"
+    const auto windowOpen = [&] {
+        if (server == "Xvfb") {
+            return !TrainerWindow(environment.value("DISPLAY")).isEmpty();
+        }
+        err += trainer.readAllStandardError();
+        return QString::fromUtf8(err).contains(attach);
+    };
+    static_cast<void>(
+        QTest::qWaitFor([&] { return windowOpen() || trainer.state() != QProcess::Running; }, 20000));
+    err += trainer.readAllStandardError();
+    QVERIFY2(trainer.state() == QProcess::Running, err.constData());
+    QVERIFY2(windowOpen(), "the trainer showed no window");
     display.kill();
     display.waitForFinished(5000);
     if (!trainer.waitForFinished(20000)) {
@@ -572,8 +608,10 @@ void StartupTest::lostDisplayEndsWithTheProgramsLine() {
     }
     QVERIFY2(trainer.exitStatus() == QProcess::NormalExit, "the trainer crashed");
     QCOMPARE(trainer.exitCode(), 1);
-    QStringList lines = QString::fromUtf8(trainer.readAllStandardError()).split('\n');
-    QCOMPARE(lines.takeLast(), QString()); // ends with a newline
+    err += trainer.readAllStandardError();
+    QStringList lines = QString::fromUtf8(err).split('\n');
+    lines.removeIf([](const QString& line) { return line.startsWith('['); }); // libwayland's requests
+    QCOMPARE(lines.takeLast(), QString());                                    // ends with a newline
     QVERIFY(lines.size() >= 2);
     // Qt's and its libraries' talk from before may come first; the end is the program's.
     QCOMPARE(lines[lines.size() - 2], QString::fromUtf8(TrainerIdentity.displayLost));

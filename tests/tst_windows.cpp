@@ -1,4 +1,5 @@
 // The main window, the settings dialog and the start of the process, on the offscreen platform.
+#include "tests/TestMain.h"
 #include "tests/TrainerRun.h"
 
 #include <QApplication>
@@ -795,11 +796,6 @@ void WindowsTest::hugePasteLeavesTheWindowAnswering() {
     QVERIFY2(elapsed < 200, qPrintable(QString("the window answered after %1 ms").arg(elapsed)));
 }
 
-int main(int argc, char* argv[]) {
-    // The programs under test come and go; Qt's application lives across them.
-    QApplication qt(argc, argv);
-    WindowsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TRAINER_TEST_MAIN(WindowsTest, QApplication)
 
 #include "tst_windows.moc"

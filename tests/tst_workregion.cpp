@@ -1,6 +1,7 @@
 // The work region under a finger, an on-screen keyboard and the keyboard's focus, on the real main
 // window (offscreen).
 #include "tests/LayerTest.h"
+#include "tests/TestMain.h"
 #include "tests/TrainerRun.h"
 
 #include <QApplication>
@@ -481,11 +482,6 @@ void WorkRegionTest::keyboardGoingLeavesAScrolledSheet() {
 #endif
 }
 
-int main(int argc, char* argv[]) {
-    // The programs under test come and go; Qt's application lives across them.
-    QApplication qt(argc, argv);
-    WorkRegionTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TRAINER_TEST_MAIN(WorkRegionTest, QApplication)
 
 #include "tst_workregion.moc"

@@ -40,7 +40,8 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$wor
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb reported no display"
-export DISPLAY=:$(cat "$work/display")
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
 
 # KWin shows its virtual keyboard for a text box touched by a finger; maliit draws with Qt Quick's
 # software renderer, as Xvfb has no GPU.
@@ -83,7 +84,7 @@ for _ in $(seq 6); do
 done
 sleep 1
 shot before
-active=($(white_rows before 130 1023))
+mapfile -t active < <(white_rows before 130 1023)
 [ ${#active[@]} -gt 60 ] || fail "no active card on the screen"
 [ "${active[-1]}" -ge $keyboard_top ] || fail "the active card is above the keyboard's place already"
 
@@ -92,7 +93,7 @@ sleep 2
 shot keyboard
 grep -q "reporting <x y w h>: < 0 $keyboard_top 1280 449 >" "$work/kwin.log" ||
     fail "maliit reported no keyboard over the lower part of the screen"
-above=($(white_rows keyboard 130 $((keyboard_top - 1))))
+mapfile -t above < <(white_rows keyboard 130 $((keyboard_top - 1)))
 [ ${#above[@]} -ge $((${#active[@]} - 2)) ] ||
     fail "the active card is not above the keyboard: ${#above[@]} of its ${#active[@]} rows there"
 [ "${above[-1]}" -ge $((keyboard_top - 20)) ] || fail "the sheet scrolled further than the keyboard needs"
@@ -104,8 +105,8 @@ above=($(white_rows keyboard 130 $((keyboard_top - 1))))
 "$fingers" d 600 250 s 30 m 600 270 s 30 m 600 290 s 30 m 600 310 s 30 u >>"$work/fingers.log" 2>&1
 sleep 1
 shot swiped
-moved=($(white_rows swiped 130 $((keyboard_top - 1))))
+mapfile -t moved < <(white_rows swiped 130 $((keyboard_top - 1)))
 [ ${#moved[@]} -gt 0 ] || fail "the active card went out of sight"
 shift_rows=$((moved[0] - above[0]))
-[ $shift_rows -ge 55 ] && [ $shift_rows -le 65 ] || fail "the sheet moved $shift_rows rows under a 60-pixel swipe"
+((shift_rows >= 55 && shift_rows <= 65)) || fail "the sheet moved $shift_rows rows under a 60-pixel swipe"
 echo "PASS: the active card came above maliit's keyboard, and a swipe moved the sheet $shift_rows rows"

@@ -16,6 +16,8 @@
 #include "sheet/Task.h"
 #include "sheet/TaskResult.h"
 #include "sheet/Test.h"
+#include "tests/TestMain.h"
+#include "tests/TrainerRun.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -1042,16 +1044,6 @@ void TestMonkey::randomInput() {
     QCOMPARE(monkey.Done(), events);
 }
 
-int main(int argc, char* argv[]) {
-    // No program arguments: the test options are Qt Test's, not the settings'.
-    TApplication application(1, argv);
-    Application->Initialize();
-    Application->CreateForm(frmMain);
-    Application->CreateForm(frmSettings);
-    TestMonkey test;
-    // The last test stays with the window to the end of the process, as in the program: reachable
-    // through currentTest, its controls gone with the work region.
-    return QTest::qExec(&test, argc, argv);
-}
+TRAINER_TEST_MAIN(TestMonkey, TrainerRun)
 
 #include "tst_monkey.moc"
