@@ -3,13 +3,11 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/text/SysUtils.h"
 
-#include <QAbstractButton>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTimer>
 
 using namespace layertest;
@@ -62,16 +60,10 @@ void TestQtTextsAbsent::boxesSayOkInCyrillicLetters() {
     QList<bool> windows; // whether each box was a window of its own
     QTimer poll;
     poll.callOnTimeout([&] {
-        for (QWidget* widget : QApplication::allWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (box && box->isVisible()) {
-                for (const QAbstractButton* button : box->buttons()) {
-                    buttons << button->text();
-                }
-                windows << box->isWindow();
-                box->accept();
-                return;
-            }
+        if (TMessageForm* box = ShownMessageBox()) {
+            buttons << box->OkButton()->Caption().ToQString();
+            windows << box->Widget()->isWindow();
+            box->Close();
         }
     });
     poll.start(10);
