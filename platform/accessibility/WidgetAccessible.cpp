@@ -10,7 +10,6 @@
 #include "platform/controls/Widgets.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
