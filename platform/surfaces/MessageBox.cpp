@@ -5,7 +5,6 @@
 #include "platform/graphics/Painting.h"
 
 #include <QApplication>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QPainter>
