@@ -7,6 +7,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/application/Application.h"
 #include "platform/controls/Controls.h"
+#include "platform/surfaces/MessageBox.h"
 #include "tests/Pixels.h"
 
 #include <QApplication>
@@ -92,6 +93,17 @@ inline void ClickAt(const TForm* form, QPoint point) {
     PointAt(form, point);
     QWidget* window = form->Widget()->window();
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, form->Widget()->mapTo(window, point));
+}
+
+// The innermost message box on screen, or null.
+inline TMessageForm* ShownMessageBox() {
+    for (int i = Application ? Application->ComponentCount() - 1 : -1; i >= 0; --i) {
+        auto* box = dynamic_cast<TMessageForm*>(Application->Components(i));
+        if (box && box->Widget()->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace layertest

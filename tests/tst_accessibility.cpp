@@ -4,14 +4,14 @@
 // What reaches a screen reader over the bus, events included, is tested in tests/atspi.
 #include "tests/TrainerRun.h"
 
+#include "tests/LayerTest.h"
+
 #include "platform/accessibility/Accessibility.h"
 #include "sheet/TaskResult.h"
 #include "tests/TestMain.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -115,20 +115,18 @@ void WhileDialogIsModal(const std::function<void()>& check) {
     poll->start(5);
 }
 
-// Runs check once an error box is up inside the main window, from inside its loop; the check closes it.
-void WhileBoxIsOpen(const std::function<void(QMessageBox*)>& check) {
+// Runs check once a message box is up, from inside its loop; the check closes it.
+void WhileBoxIsOpen(const std::function<void(TMessageForm*)>& check) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, check] {
-        auto* box = frmMain->Widget()->findChild<QMessageBox*>();
-        if (box && box->isVisible()) {
+        if (TMessageForm* box = layertest::ShownMessageBox()) {
             poll->stop();
             poll->deleteLater();
-            const QPointer<QMessageBox> open = box;
             check(box);
             // A check that failed left the box up; the test goes on without it.
-            QTimer::singleShot(2000, [open] {
-                if (open) {
-                    open->done(QMessageBox::Ok);
+            QTimer::singleShot(2000, [] {
+                if (TMessageForm* open = layertest::ShownMessageBox()) {
+                    open->Close();
                 }
             });
         }
@@ -657,28 +655,28 @@ void TestAccessibility::errorBoxIsAModalAlertAndTheWindowBehindIsOutOfReach() {
     Task* card = TrainerRun::Newest();
     bool checked = false;
     bool closedByThePress = false;
-    WhileBoxIsOpen([&](QMessageBox* box) {
-        QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(box->parentWidget());
+    WhileBoxIsOpen([&](TMessageForm* box) {
+        QAccessibleInterface* alert = InterfaceOf(box);
         QCOMPARE(alert->role(), QAccessible::AlertMessage);
         QVERIFY(alert->state().modal);
         QVERIFY(!alert->state().disabled);
         QCOMPARE(Name(alert), Application->Title().ToQString()); // the caption the box shows
         QVERIFY(!Name(alert).isEmpty());
-        QCOMPARE(alert->text(QAccessible::Description), QStringLiteral("Нет места на диске."));
-        // Qt's box inside the frame is a part of the alert, not an alert of its own, though it was
-        // made as a window.
-        QCOMPARE(QAccessible::queryAccessibleInterface(box)->role(), QAccessible::Pane);
-        QCOMPARE(alert->parent(), InterfaceOf(frmMain)); // found walking down from the window
+        QAccessibleTextInterface* text = alert->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Нет места на диске."));
+        QCOMPARE(alert->text(QAccessible::Description), QString()); // read after the text, it says it twice
+        QCOMPARE(alert->parent(), InterfaceOf(frmMain));            // found walking down from the window
         QCOMPARE(InterfaceOf(frmMain)->indexOfChild(alert) >= 0, true);
         QVERIFY(Find(alert, QAccessible::StaticText, QStringLiteral("Нет места на диске.")));
         // The caption is the alert's name and is not read a second time.
         QVERIFY(!Find(alert, QAccessible::StaticText, Name(alert)));
         QCOMPARE(TreeFault(InterfaceOf(frmMain), QString()), QString());
 
-        QAbstractButton* ok = box->button(QMessageBox::Ok);
-        QAccessibleInterface* button = Find(alert, QAccessible::Button, ok->text());
+        QAccessibleInterface* button = Find(alert, QAccessible::Button, QStringLiteral("ОК"));
         QVERIFY(button);
-        QCOMPARE(QApplication::focusWidget(), ok);
+        QCOMPARE(button, InterfaceOf(box->OkButton()));
+        QCOMPARE(QApplication::focusWidget(), box->OkButton()->Widget());
         QVERIFY(button->state().focused);
         QList<QAccessibleInterface*> inAlert;
         Collect(alert, inAlert);
@@ -691,17 +689,16 @@ void TestAccessibility::errorBoxIsAModalAlertAndTheWindowBehindIsOutOfReach() {
         if (QTest::currentTestFailed()) {
             return;
         }
-        QVERIFY(box->isVisible());
+        QVERIFY(box->Widget()->isVisible());
         checked = true;
 
-        const QPointer<QMessageBox> open = box;
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        closedByThePress = open.isNull() || !open->isVisible();
+        closedByThePress = layertest::ShownMessageBox() != box;
     });
     ShowErrorBox();
     QVERIFY(checked);
     QVERIFY(!closedByThePress); // the press came back through the loop, not inside the call
-    QVERIFY(!frmMain->Widget()->findChild<QMessageBox*>());
+    QVERIFY(!layertest::ShownMessageBox());
     QVERIFY(!FindInWindow(QAccessible::Button, QStringLiteral("Новая задача"))->state().disabled);
     QVERIFY(!InterfaceOf(card->answerEdit)->state().disabled);
     QCOMPARE(QApplication::focusWidget(), card->answerEdit->Widget());
@@ -716,12 +713,12 @@ void TestAccessibility::errorBoxOverTheDialogPutsTheDialogOutOfReach() {
         QAccessibleInterface* save =
             Find(InterfaceOf(frmSettings), QAccessible::Button, QStringLiteral("Сохранить"));
         QVERIFY(save);
-        WhileBoxIsOpen([&](QMessageBox* box) {
+        WhileBoxIsOpen([&](TMessageForm* box) {
             QVERIFY(save->state().disabled);
             QVERIFY(InterfaceOf(frmSettings)->state().disabled); // the box is drawn over it
             QVERIFY(!InterfaceOf(frmMain)->state().disabled);    // the window holds both
             QVERIFY(FindInWindow(QAccessible::Button, QStringLiteral("Выход"))->state().disabled);
-            box->button(QMessageBox::Ok)->click();
+            QTest::keyClick(box->OkButton()->Widget(), Qt::Key_Space);
             checked = true;
         });
         ShowErrorBox();
@@ -737,25 +734,35 @@ void TestAccessibility::errorBoxOverTheDialogPutsTheDialogOutOfReach() {
 // own text, so that a screen reader needs no second object to read it, and the label stays.
 void TestAccessibility::boxInAWindowHoldsItsMessageAsText() {
     const QString message = QStringLiteral("Количество_зачад Количество_слагаемых Диапазон");
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Параметры командной строки"), message,
-                    QMessageBox::Ok);
-    QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(&box);
-    QCOMPARE(alert->role(), QAccessible::AlertMessage);
-    QCOMPARE(Name(alert), QStringLiteral("Параметры командной строки"));
-    QVERIFY(alert->state().modal);
-    QAccessibleTextInterface* text = alert->textInterface();
-    QVERIFY(text);
-    QCOMPARE(text->characterCount(), message.size());
-    QCOMPARE(text->text(0, text->characterCount()), message);
-    QCOMPARE(text->text(-5, 10), message.left(10)); // out of range is cut, never a crash
-    QCOMPARE(text->text(40, 1000), message.mid(40));
-    QCOMPARE(text->text(1000, 2000), QString());
-    int start = -1;
-    int end = -1;
-    QCOMPARE(text->textAtOffset(20, QAccessible::WordBoundary, &start, &end),
-             QStringLiteral("Количество_слагаемых"));
-    QCOMPARE(alert->text(QAccessible::Description), QString()); // read after the text, it says it twice
-    QVERIFY(Find(alert, QAccessible::StaticText, message));
+    Application->OnMessageBox = nullptr; // the real box
+    frmMain->Hide();
+    bool checked = false;
+    WhileBoxIsOpen([&](TMessageForm* box) {
+        QVERIFY(box->Widget()->isWindow());
+        QAccessibleInterface* alert = InterfaceOf(box);
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(Name(alert), QStringLiteral("Параметры командной строки"));
+        QVERIFY(alert->state().modal);
+        QAccessibleTextInterface* text = alert->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), message.size());
+        QCOMPARE(text->text(0, text->characterCount()), message);
+        QCOMPARE(text->text(-5, 10), message.left(10)); // out of range is cut, never a crash
+        QCOMPARE(text->text(40, 1000), message.mid(40));
+        QCOMPARE(text->text(1000, 2000), QString());
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(20, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("Количество_слагаемых"));
+        QCOMPARE(alert->text(QAccessible::Description), QString()); // read after the text, it says it twice
+        QVERIFY(Find(alert, QAccessible::StaticText, message));
+        QVERIFY(Find(alert, QAccessible::Button, QStringLiteral("ОК"))->state().focused);
+        checked = true;
+        box->Close();
+    });
+    QCOMPARE(Application->MessageBox(String::FromQString(message), "Параметры командной строки", MB_OK),
+             IDOK);
+    QVERIFY(checked);
 }
 
 // A press has no duration, so the scroll buttons' press scrolls by one card, 130 pixels.

@@ -9,10 +9,8 @@
 #include "tests/LayerTest.h"
 #include "tests/TestMain.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -373,8 +371,8 @@ void TestHiDpi::scrollBarGeometryIsInDevicePixels() {
     QCOMPARE(frmMain->sbxWorkRegion->VertScrollBar()->Position(), 0);
 }
 
-// So is an error box drawn inside the window, Qt's own widgets: its button is where a screen reader
-// would click it, found there from the window down.
+// So is an error box drawn inside the window: its button is where a screen reader would click it,
+// found there from the window down.
 void TestHiDpi::errorBoxGeometryIsInDevicePixels() {
     Application->OnException = nullptr; // the real box
     QRect design;
@@ -383,12 +381,12 @@ void TestHiDpi::errorBoxGeometryIsInDevicePixels() {
     QAccessibleInterface* button = nullptr;
     QTimer poll;
     poll.callOnTimeout([&] {
-        auto* box = frmMain->Widget()->findChild<QMessageBox*>();
-        if (!box || !box->isVisible()) {
+        TMessageForm* box = layertest::ShownMessageBox();
+        if (!box) {
             return;
         }
         poll.stop();
-        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        QWidget* ok = box->OkButton()->Widget();
         design =
             QRect(ok->mapTo(frmMain->Widget(), QPoint(0, 0)) + frmMain->BoundsRect().topLeft(), ok->size());
         button = QAccessible::queryAccessibleInterface(ok);
@@ -399,7 +397,7 @@ void TestHiDpi::errorBoxGeometryIsInDevicePixels() {
              deeper = deeper->childAt(centre.x(), centre.y())) {
             found = deeper;
         }
-        box->done(QMessageBox::Ok);
+        box->Close();
     });
     poll.start(5);
     Application->ShowException(std::runtime_error("Нет места на диске"));

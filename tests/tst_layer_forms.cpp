@@ -8,13 +8,11 @@
 #include "platform/text/SysUtils.h"
 #include "tests/TestMain.h"
 
-#include <QAbstractButton>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
@@ -810,17 +808,13 @@ void TestLayerForms::qtOwnTextsAreRussian() {
     QCOMPARE(actions, (QStringList{"Отменить действие", "Повторить действие", "Вырезать", "Копировать",
                                    "Вставить", "Удалить", "Выделить всё"}));
 
-    // The buttons of the help box and of the error box, read while each is up.
+    // The buttons of the help box and of the error box, read while each is up: the layer's own word.
     QStringList buttons;
     QTimer poll;
     poll.callOnTimeout([&] {
-        // Drawn inside the main form, which is on screen here.
-        QMessageBox* box = mainForm->Widget()->findChild<QMessageBox*>();
-        if (box && box->isVisible()) {
-            for (const QAbstractButton* button : box->buttons()) {
-                buttons << button->text();
-            }
-            box->accept();
+        if (TMessageForm* box = ShownMessageBox()) {
+            buttons << box->OkButton()->Caption().ToQString();
+            box->Close();
         }
     });
     poll.start(10);
@@ -1005,23 +999,23 @@ void TestLayerForms::formsInsideGoInEitherOrder() {
 }
 
 void TestLayerForms::mainFormGoingTakesItsMessageBoxAlong() {
-    // The box's frame and shield belong to the main form's widget; the box ends with it.
+    // The box is drawn inside the main form, over its shield; the box ends as the main form goes.
     QTimer::singleShot(0, [this] {
-        QVERIFY(mainForm->Widget()->findChild<QMessageBox*>());
+        TMessageForm* box = ShownMessageBox();
+        QVERIFY(box && box->Widget()->parentWidget() == mainForm->Widget());
         delete mainForm;
         mainForm = nullptr;
     });
     QTimer guard; // a failure must not leave the test waiting
     guard.callOnTimeout([] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* box = widget->findChild<QMessageBox*>()) {
-                box->accept();
-            }
+        if (TMessageForm* box = ShownMessageBox()) {
+            box->Close();
         }
     });
     guard.start(5000);
     QCOMPARE(Application->MessageBox("Текст", "Заголовок", 0), IDOK);
     QVERIFY(!mainForm);
+    QVERIFY(!ShownMessageBox());
     ShowNewMainForm();
 }
 

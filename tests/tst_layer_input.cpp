@@ -117,6 +117,10 @@ private slots:
     void speedButtonMouseEvents_data();
     void speedButtonMouseEvents();
     void clickHandlerMayDestroyTheButtonsPanel();
+    void buttonClicksOnItsKeys_data();
+    void buttonClicksOnItsKeys();
+    void buttonClicksOnAReleaseOverIt_data();
+    void buttonClicksOnAReleaseOverIt();
 
     void caretRestsAndBlinksAgainOnInput_data();
     void caretRestsAndBlinksAgainOnInput();
@@ -457,6 +461,103 @@ void TestLayerInput::clickHandlerMayDestroyTheButtonsPanel() {
     };
     QTest::mouseClick(form->Widget(), Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(clicks, 2);
+}
+
+void TestLayerInput::buttonClicksOnItsKeys_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("clicks");    // once the key is pressed and released
+    QTest::addColumn<bool>("passedOn"); // the key went on to the form
+
+    QTest::newRow("Return") << false << int(Qt::Key_Return) << 1 << false;
+    QTest::newRow("Enter on the keypad") << false << int(Qt::Key_Enter) << 1 << false;
+    QTest::newRow("Space") << false << int(Qt::Key_Space) << 1 << false;
+    QTest::newRow("Escape, a cancel button") << true << int(Qt::Key_Escape) << 1 << false;
+    QTest::newRow("Escape, another button") << false << int(Qt::Key_Escape) << 0 << true;
+    QTest::newRow("a letter") << true << int(Qt::Key_A) << 0 << true;
+}
+
+// Enter clicks as it goes down, Space as it comes up; the button holds the focus, and what it does not
+// take goes on to its form.
+void TestLayerInput::buttonClicksOnItsKeys() {
+    QFETCH(bool, cancel);
+    QFETCH(int, key);
+    QFETCH(int, clicks);
+    QFETCH(bool, passedOn);
+
+    auto form = ShownForm(200, 120, 0xEEFFCC);
+    QVERIFY(QTest::qWaitForWindowExposed(form->Widget()));
+    auto* button = new TButton(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(20, 20, 80, 23);
+    button->SetCancel(cancel);
+    int clicked = 0;
+    button->OnClick = [&](TObject* sender) {
+        QCOMPARE(sender, static_cast<TObject*>(button));
+        ++clicked;
+    };
+    button->SetFocus();
+    QVERIFY(button->Focused());
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(button->Widget(), &press);
+    QCOMPARE(button->Pressed(), key == Qt::Key_Space); // held down until Space comes up
+    QCOMPARE(clicked, key == Qt::Key_Space ? 0 : clicks);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(button->Widget(), &release);
+    QCOMPARE(clicked, clicks);
+    QVERIFY(!button->Pressed());
+    QCOMPARE(!press.isAccepted(), passedOn);
+
+    // Held, a key repeats; the button clicks once for it all the same.
+    clicked = 0;
+    QKeyEvent first(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(button->Widget(), &first);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent again(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(button->Widget(), &again);
+    }
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(button->Widget(), &up);
+    QCOMPARE(clicked, clicks);
+}
+
+void TestLayerInput::buttonClicksOnAReleaseOverIt_data() {
+    QTest::addColumn<QPoint>("release"); // in the form; the button is at 20, 20, 80 x 23
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("released over it") << QPoint(50, 30) << 1;
+    QTest::newRow("released on its last pixel") << QPoint(99, 42) << 1;
+    QTest::newRow("released beside it") << QPoint(120, 30) << 0;
+}
+
+// A press takes the focus and holds the button down while the pointer is over it; the release clicks
+// only over it.
+void TestLayerInput::buttonClicksOnAReleaseOverIt() {
+    QFETCH(QPoint, release);
+    QFETCH(int, clicks);
+
+    auto form = ShownForm(200, 120, 0xEEFFCC);
+    QVERIFY(QTest::qWaitForWindowExposed(form->Widget()));
+    auto* button = new TButton(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(20, 20, 80, 23);
+    int clicked = 0;
+    button->OnClick = [&](TObject*) {
+        ++clicked;
+    };
+    TWinControl::ShowPlacedControls();
+    QWidget* widget = button->Widget();
+    QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(button->Focused());
+    QVERIFY(button->Pressed());
+    const QPoint over = release - button->BoundsRect().topLeft();
+    QMouseEvent move(QEvent::MouseMove, over, widget->mapToGlobal(over), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QCOMPARE(button->Pressed(), clicks == 1); // up again while the pointer is off it
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, over);
+    QCOMPARE(clicked, clicks);
+    QVERIFY(!button->Pressed());
 }
 
 void TestLayerInput::caretRestsAndBlinksAgainOnInput_data() {

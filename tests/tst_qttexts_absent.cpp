@@ -4,13 +4,11 @@
 #include "platform/text/SysUtils.h"
 #include "tests/TestMain.h"
 
-#include <QAbstractButton>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTimer>
 
 using namespace layertest;
@@ -63,16 +61,10 @@ void TestQtTextsAbsent::boxesSayOkInCyrillicLetters() {
     QList<bool> windows; // whether each box was a window of its own
     QTimer poll;
     poll.callOnTimeout([&] {
-        for (QWidget* widget : QApplication::allWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (box && box->isVisible()) {
-                for (const QAbstractButton* button : box->buttons()) {
-                    buttons << button->text();
-                }
-                windows << box->isWindow();
-                box->accept();
-                return;
-            }
+        if (TMessageForm* box = ShownMessageBox()) {
+            buttons << box->OkButton()->Caption().ToQString();
+            windows << box->Widget()->isWindow();
+            box->Close();
         }
     });
     poll.start(10);

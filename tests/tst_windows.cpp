@@ -2,12 +2,12 @@
 #include "tests/TestMain.h"
 #include "tests/TrainerRun.h"
 
+#include "tests/LayerTest.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
 #include <QWindow>
@@ -563,15 +563,19 @@ void WindowsTest::dialogBelongsToTheMainWindow() {
 
 void WindowsTest::boxesAreDrawnInsideTheWindow_data() {
     QTest::addColumn<bool>("error");
-    QTest::newRow("error box") << true;
-    QTest::newRow("message box") << false;
+    QTest::addColumn<int>("key"); // that closes it
+    QTest::newRow("error box, Return") << true << int(Qt::Key_Return);
+    QTest::newRow("message box, Return") << false << int(Qt::Key_Return);
+    QTest::newRow("message box, Space") << false << int(Qt::Key_Space);
+    QTest::newRow("message box, Escape") << false << int(Qt::Key_Escape);
 }
 
 // While the window is on screen an error or message box is drawn inside it, as the dialog is: centred,
-// with its caption, its button focused; a click on the window does nothing; Return closes it and the
-// card has the keys again.
+// with its caption and text, its button focused; a click on the window does nothing; Return, Space or
+// Escape closes it and the card has the keys again.
 void WindowsTest::boxesAreDrawnInsideTheWindow() {
     QFETCH(bool, error);
+    QFETCH(int, key);
     Program program;
     QVERIFY(program.Show());
     Application->OnException = nullptr; // the real boxes
@@ -581,33 +585,32 @@ void WindowsTest::boxesAreDrawnInsideTheWindow() {
     bool inside = false;
     bool centred = false;
     bool focused = false;
+    bool pictured = false;
     QString text;
-    QStringList labels;
+    QString caption;
     QTimer poll;
     poll.callOnTimeout([&] {
-        auto* box = main->findChild<QMessageBox*>();
-        if (!box || !box->isVisible()) {
+        TMessageForm* box = layertest::ShownMessageBox();
+        if (!box) {
             return;
         }
         poll.stop();
-        QWidget* frame = box->parentWidget();
-        inside = !box->isWindow() && !frame->isWindow() && frame->parentWidget() == main;
-        centred = CentredOn(frame->geometry(), main->rect());
-        focused = box->isAncestorOf(QApplication::focusWidget());
-        text = box->text();
-        for (const QLabel* label : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-            labels << label->text();
-        }
+        inside = !box->Widget()->isWindow() && box->Widget()->parentWidget() == main;
+        centred = CentredOn(box->Widget()->geometry(), main->rect());
+        focused = box->OkButton()->Focused();
+        pictured = box->Icon() && box->Icon()->Visible() && box->Icon()->Parent() == box;
+        text = box->TextLabel()->Caption().ToQString();
+        caption = box->Caption().ToQString();
         const QPoint newTask =
             frmMain->pnlRight->Widget()->mapTo(main, frmMain->btnNewTask->BoundsRect().center());
         QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, newTask);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     });
     poll.start(10);
     QTimer guard;
-    guard.callOnTimeout([main] {
-        if (auto* box = main->findChild<QMessageBox*>()) {
-            box->accept();
+    guard.callOnTimeout([] {
+        if (TMessageForm* box = layertest::ShownMessageBox()) {
+            box->Close();
         }
     });
     guard.start(5000);
@@ -620,10 +623,11 @@ void WindowsTest::boxesAreDrawnInsideTheWindow() {
     QVERIFY(inside);
     QVERIFY(centred);
     QVERIFY(focused);
+    QCOMPARE(pictured, error); // the error box's icon; flags 0 ask for none
     QCOMPARE(text, error ? QString("Сбой.") : QString("Текст"));
-    QCOMPARE(labels, QStringList{error ? Application->Title().ToQString() : QString("Заголовок")});
-    QVERIFY(!main->findChild<QMessageBox*>()); // gone with its frame
-    QCOMPARE(currentTest, running);            // the click on New task did nothing
+    QCOMPARE(caption, error ? Application->Title().ToQString() : QString("Заголовок"));
+    QVERIFY(!layertest::ShownMessageBox()); // gone
+    QCOMPARE(currentTest, running);         // the click on New task did nothing
     QCOMPARE(QApplication::focusWidget(), TrainerRun::Newest()->answerEdit->Widget());
 }
 

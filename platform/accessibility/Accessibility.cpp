@@ -4,13 +4,11 @@
 #include "platform/controls/ComponentObserver.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/EditWidget.h"
-#include "platform/controls/Modality.h"
 #include "platform/controls/Widgets.h"
 #include "platform/text/String.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QMessageBox>
 #include <QScrollBar>
 
 namespace {
@@ -28,16 +26,6 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
         if (dynamic_cast<ControlWidget*>(bar->parentWidget())) {
             return NewScrollBarAccessible(bar);
         }
-    }
-    if (auto* widget = qobject_cast<QWidget*>(object); widget && IsModalBox(widget)) {
-        return NewModalBoxAccessible(widget);
-    }
-    if (auto* widget = qobject_cast<QWidget*>(object); widget && InsideModalBox(widget)) {
-        return NewBoxPartAccessible(widget);
-    }
-    // Asked while it is made, a box drawn inside a form is still a window: it is known by its frame.
-    if (auto* box = qobject_cast<QMessageBox*>(object); box && box->isWindow()) {
-        return NewWindowBoxAccessible(box);
     }
     return nullptr;
 }
@@ -100,9 +88,7 @@ public:
         TellControlChanged(control, change);
     }
     void GraphicControlDestroyed(TGraphicControl* control) override { ForgetGraphic(control); }
-    void ModalLayerChanged(const ModalLayer& layer, QWidget* surface) override {
-        NotifyModalLayerChanged(layer, surface);
-    }
+    void ModalFormChanged(TForm* form) override { NotifyModalFormChanged(form); }
 
     AccessibilityState state;
 };

@@ -17,13 +17,12 @@
 
 class ControlWidget;
 class EditWidget;
-class QMessageBox;
 class QScrollBar;
 class TControl;
+class TForm;
 class TGraphicControl;
 class TLabel;
 class TWinControl;
-struct ModalLayer;
 
 namespace a11y {
 
@@ -199,17 +198,12 @@ protected:
     virtual std::vector<QAccessibleInterface*> Children() const = 0;
 };
 
-// The interfaces Qt's factory hands out (WidgetAccessible.cpp, ModalBoxAccessible.cpp,
-// EditAccessible.cpp).
+// The interfaces Qt's factory hands out (WidgetAccessible.cpp, EditAccessible.cpp).
 QAccessibleInterface* NewControlWidgetAccessible(ControlWidget* widget);
 QAccessibleInterface* NewScrollBarAccessible(QScrollBar* bar);
-QAccessibleInterface* NewModalBoxAccessible(QWidget* frame);
-QAccessibleInterface* NewWindowBoxAccessible(QMessageBox* box);
-QAccessibleInterface* NewBoxPartAccessible(QWidget* widget);
-bool InsideModalBox(const QObject* object);
 QAccessibleInterface* NewEditAccessible(EditWidget* edit);
 
-// Modal surfaces (ModalBoxAccessible.cpp).
-void NotifyModalLayerChanged(const ModalLayer& layer, QWidget* surface);
+// A form began or ended being shown modally (WidgetAccessible.cpp).
+void NotifyModalFormChanged(TForm* form);
 
 } // namespace a11y

@@ -2,19 +2,28 @@
 #include "platform/accessibility/AccessibleParts.h"
 
 #include "platform/controls/ComponentObserver.h"
+#include "platform/controls/EditWidget.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Modality.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/controls/Widgets.h"
 
+#include <QApplication>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace a11y {
 
 namespace {
 
 // A windowed control with its presented widget children first, then its presented graphic children.
-class ControlWidgetAccessible : public ListedChildrenAccessible {
+// An alert (a message box) holds what its labels say as its own text as well: Orca 48 tells an alert
+// that becomes active by its text or its labels, and sometimes takes a new label for a dead object of
+// the program before it (it keys the dead by the address of its own wrapper, which a new one can
+// reuse); the alert's own text needs no second object. It has no description, which Orca 43 would
+// read after the text a second time.
+class ControlWidgetAccessible : public ListedChildrenAccessible, public ReadOnlyText {
 public:
     explicit ControlWidgetAccessible(ControlWidget* widget)
         : ListedChildrenAccessible(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Pane) {}
@@ -23,6 +32,9 @@ public:
 
     QString text(QAccessible::Text kind) const override {
         const TWinControl* control = Control();
+        if (control && kind == QAccessible::Name && control->AccessibleRole() == TAccessibleRole::Alert) {
+            return control->AccessibleName().ToQString(); // a caption, as shown: no equation to speak
+        }
         if (control && kind == QAccessible::Name) {
             return SpokenText(control->AccessibleName());
         }
@@ -34,6 +46,12 @@ public:
 
     QAccessible::Role role() const override {
         const TWinControl* control = Control();
+        if (control && control->AccessibleRole() == TAccessibleRole::Alert) {
+            return QAccessible::AlertMessage;
+        }
+        if (dynamic_cast<const TButton*>(control)) {
+            return QAccessible::Button;
+        }
         if (const auto* form = dynamic_cast<const TForm*>(control)) {
             return form->Modal() ? QAccessible::Dialog : QAccessible::Window;
         }
@@ -58,8 +76,44 @@ public:
         return state;
     }
 
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface && role() == QAccessible::AlertMessage) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString ReadText() const override {
+        QStringList said;
+        for (TGraphicControl* graphic : PresentedGraphics(Control())) {
+            if (dynamic_cast<const TLabel*>(graphic)) {
+                said << graphic->AccessibleName().ToQString();
+            }
+        }
+        return said.join(u' ');
+    }
+    QRect textRect() const override { return rect(); }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (role() == QAccessible::Button) {
+            names.prepend(pressAction());
+        }
+        return names;
+    }
     void doAction(const QString& name) override {
         if (Control() && BehindModalForm(Control())) {
+            return;
+        }
+        if (name == pressAction() && role() == QAccessible::Button) {
+            // The press comes back through the event loop: the click may end a modal loop or run
+            // one, and the caller waits for this call to return.
+            QTimer::singleShot(0, widget(), [target = static_cast<ControlWidget*>(widget())] {
+                TWinControl* control = target->Control();
+                if (control && control->Enabled() && !BehindModalForm(control)) {
+                    control->Click();
+                }
+            });
             return;
         }
         QAccessibleWidget::doAction(name);
@@ -177,6 +231,37 @@ private:
 };
 
 } // namespace
+
+// The form's own state changed, and every control outside it changed its sensitivity.
+void NotifyModalFormChanged(TForm* form) {
+    if (!QAccessible::isActive() || !form) {
+        return;
+    }
+    QAccessible::State modal;
+    modal.modal = true;
+    QAccessibleStateChangeEvent modalChanged(form->Widget(), modal);
+    QAccessible::updateAccessibility(&modalChanged);
+    QAccessible::State sensitivity;
+    sensitivity.disabled = true;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const TControl* control = nullptr;
+        if (auto* controlWidget = dynamic_cast<ControlWidget*>(widget)) {
+            control = controlWidget->Control();
+        } else if (auto* edit = dynamic_cast<EditWidget*>(widget)) {
+            control = edit->Owner();
+        }
+        if (control && OutsideModalForm(form, control)) {
+            QAccessibleStateChangeEvent event(widget, sensitivity);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    for (auto it = Registered().cbegin(); it != Registered().cend(); ++it) {
+        if (OutsideModalForm(form, it.key())) {
+            QAccessibleStateChangeEvent event(QAccessible::accessibleInterface(it.value()), sensitivity);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
 
 QAccessibleInterface* NewControlWidgetAccessible(ControlWidget* widget) {
     return new ControlWidgetAccessible(widget);

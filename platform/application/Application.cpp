@@ -3,15 +3,15 @@
 #include "platform/application/CaretRest.h"
 #include "platform/controls/LayerState.h"
 #include "platform/startup/Startup.h"
-#include "platform/surfaces/Surfaces.h"
+#include "platform/surfaces/MessageBox.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
-#include <QMessageBox>
 #include <QTranslator>
+#include <QWidget>
 
 #include <algorithm>
 #include <initializer_list>
@@ -134,18 +134,26 @@ void TApplication::Terminate() {
     QCoreApplication::exit(0);
 }
 
-// A message box belongs to the main form, as a dialog does. Before the main form is first on screen
-// (the help box) it is a dialog window of the main form: no task of its own, kept above it and
-// centred; once the main form is on screen it is drawn inside it.
-void TApplication::RunMessageBox(int icon, const QString& caption, const QString& text) {
-    QWidget* host = MainForm() ? MainForm()->Widget() : nullptr;
-    if (!host || !host->isVisible()) {
-        QMessageBox box(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, host);
-        SayOk(box);
-        box.exec();
-        return;
+// A message box belongs to the main form, as a dialog does: it is a form shown modally over it.
+void TApplication::RunMessageBox(const String& text, const String& caption, int flags) {
+    TMessageIcon icon = TMessageIcon::None;
+    switch (flags & 0xF0) {
+    case MB_ICONERROR:
+        icon = TMessageIcon::Error;
+        break;
+    case MB_ICONQUESTION:
+        icon = TMessageIcon::Question;
+        break;
+    case MB_ICONWARNING:
+        icon = TMessageIcon::Warning;
+        break;
+    case MB_ICONINFORMATION:
+        icon = TMessageIcon::Information;
+        break;
+    default:
+        break;
     }
-    RunMessageBoxInside(host, icon, caption, text);
+    RunMessageForm(this, MainForm(), text, caption, icon);
 }
 
 void TApplication::ShowException(const std::exception& error) {
@@ -159,14 +167,14 @@ void TApplication::ShowException(const std::exception& error) {
     if (!message.IsEmpty() && static_cast<unsigned char>(message[message.Length() - 1]) > '.') {
         message += String(".");
     }
-    RunMessageBox(QMessageBox::Critical, title.ToQString(), message.ToQString());
+    RunMessageBox(message, title, MB_OK | MB_ICONERROR);
 }
 
 int TApplication::MessageBox(const String& text, const String& caption, int flags) {
     if (OnMessageBox) {
         return OnMessageBox(text, caption, flags);
     }
-    RunMessageBox(QMessageBox::NoIcon, caption.ToQString(), text.ToQString());
+    RunMessageBox(text, caption, flags);
     return IDOK;
 }
 

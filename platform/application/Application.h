@@ -55,7 +55,7 @@ public:
 
 private:
     void FormCreated(TForm* form);
-    void RunMessageBox(int icon, const QString& caption, const QString& text);
+    void RunMessageBox(const String& text, const String& caption, int flags);
 
     std::vector<String> arguments;
     // Qt's application reads its arguments as long as it lives, and is given only the program's
@@ -79,3 +79,8 @@ int ParamCount();
 
 inline constexpr int IDOK = 1;
 inline constexpr int MB_OK = 0;
+// A box's icon, one of these added to its buttons.
+inline constexpr int MB_ICONERROR = 0x10;
+inline constexpr int MB_ICONQUESTION = 0x20;
+inline constexpr int MB_ICONWARNING = 0x30;
+inline constexpr int MB_ICONINFORMATION = 0x40;

@@ -8,7 +8,7 @@ class QObject;
 class QWidget;
 class TControl;
 class TGraphicControl;
-struct ModalLayer;
+class TForm;
 
 enum class AccessibleChange { Name, Description, Presence };
 
@@ -19,8 +19,8 @@ public:
     // or lost its text, a control shown or hidden).
     virtual void ControlChanged(TControl* control, AccessibleChange change) = 0;
     virtual void GraphicControlDestroyed(TGraphicControl* control) = 0;
-    // A modal surface (a form or a message box) began or ended being shown modally.
-    virtual void ModalLayerChanged(const ModalLayer& layer, QWidget* surface) = 0;
+    // A form (a dialog, a message box) began or ended being shown modally.
+    virtual void ModalFormChanged(TForm* form) = 0;
 };
 
 // Null while no one listens.

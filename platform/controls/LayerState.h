@@ -1,8 +1,6 @@
 #pragma once
 
-#include "platform/controls/Modality.h"
 #include "platform/graphics/GraphicsState.h"
-
 #include <QCache>
 #include <QHash>
 #include <QImage>
@@ -50,8 +48,8 @@ struct LayerState : GraphicsState {
     bool showQueued = false;
     // Forms drawn inside the main form at this moment.
     std::vector<TForm*> surfaces;
-    // What is shown modally, innermost last.
-    std::vector<ModalLayer> modalLayers;
+    // The forms shown modally, innermost last.
+    std::vector<TForm*> modalForms;
     // Widget pixels per design pixel: below 1 where the main form's screen is smaller than its design.
     qreal scale = 1;
 

@@ -2,14 +2,17 @@
 
 #include "platform/controls/EditWidget.h"
 #include "platform/controls/LayerState.h"
+#include "platform/controls/Widgets.h"
 #include "platform/graphics/Painting.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
@@ -232,4 +235,145 @@ void TEdit::FitHeight() {
     }
     const QFontMetrics metrics(Font()->ToQFont());
     SetHeight(metrics.ascent() + metrics.descent() + 8);
+}
+
+// ---- TButton ----
+
+// Hands the keys a button takes to it, and the pointer's moves while it is held down; the rest go on
+// to the form.
+class ButtonWidget : public ControlWidget {
+public:
+    using ControlWidget::ControlWidget;
+
+    TButton* Button() const { return static_cast<TButton*>(Control()); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        TButton* button = Button();
+        event->setAccepted(button && button->KeyDown(event->key(), event->isAutoRepeat()));
+    }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        TButton* button = Button();
+        event->setAccepted(button && button->KeyUp(event->key(), event->isAutoRepeat()));
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        ControlWidget::mouseMoveEvent(event);
+        if (TButton* button = Button()) {
+            const QPoint point = button->WidgetToClient(event->position());
+            button->MouseMove(ShiftStateOf(event->modifiers(), event->buttons()), point.x(), point.y());
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        ControlWidget::focusInEvent(event);
+        update(); // the focus frame
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        ControlWidget::focusOutEvent(event);
+        if (TButton* button = Button(); button && button->byKey) {
+            button->SetDown(false); // Space released elsewhere clicks nothing
+        }
+        update();
+    }
+};
+
+TButton::TButton(TComponent* owner)
+    : TWinControl(owner, new ButtonWidget(FirstWidgetParent(owner))) {
+    SetTabStop(true);
+    SetBounds(0, 0, 75, 25);
+}
+
+void TButton::SetDown(bool value) {
+    down = value;
+    pointerInside = value;
+    if (!value) {
+        byKey = false;
+    }
+    Invalidate();
+}
+
+bool TButton::KeyDown(int key, bool repeated) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!repeated) {
+            Click();
+        }
+        return true;
+    case Qt::Key_Space:
+        if (!repeated && !down) {
+            SetDown(true);
+            byKey = true;
+        }
+        return true;
+    case Qt::Key_Escape:
+        if (cancel && !repeated) {
+            Click();
+        }
+        return cancel;
+    default:
+        return false;
+    }
+}
+
+bool TButton::KeyUp(int key, bool repeated) {
+    if (key != Qt::Key_Space) {
+        return false;
+    }
+    if (!repeated && down && byKey) {
+        SetDown(false);
+        Click();
+    }
+    return true;
+}
+
+void TButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft && Enabled()) {
+        SetDown(true);
+    }
+    TControl::MouseDown(button, shift, x, y);
+}
+
+void TButton::MouseMove(TShiftState shift, int x, int y) {
+    const bool inside = QRect(0, 0, Width(), Height()).contains(x, y);
+    if (down && !byKey && inside != pointerInside) {
+        pointerInside = inside;
+        Invalidate();
+    }
+    TControl::MouseMove(shift, x, y);
+}
+
+void TButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    const bool click = button == mbLeft && down && !byKey && QRect(0, 0, Width(), Height()).contains(x, y);
+    if (button == mbLeft && !byKey) {
+        SetDown(false);
+    }
+    TControl::MouseUp(button, shift, x, y);
+    if (click) {
+        Click();
+    }
+}
+
+// Raised in two steps of edge, sunken while held; the caption centred in the button's font, one pixel
+// down and right while held; a dotted frame inside while it has the focus.
+void TButton::PaintWindow(QPainter& painter, const QRect& dirty) {
+    TWinControl::PaintWindow(painter, dirty);
+    const QRect area(0, 0, Width(), Height());
+    const bool held = Pressed();
+    if (held) {
+        DrawEdge(painter, area, cl3DDkShadow, clBtnHighlight);
+        DrawEdge(painter, area.adjusted(1, 1, -1, -1), clBtnShadow, clBtnFace);
+    } else {
+        DrawEdge(painter, area, clBtnHighlight, cl3DDkShadow);
+        DrawEdge(painter, area.adjusted(1, 1, -1, -1), clBtnFace, clBtnShadow);
+    }
+    const int offset = held ? 1 : 0;
+    painter.setFont(Font()->ToQFont());
+    painter.setPen(ToQColor(Enabled() ? Font()->Color() : clBtnShadow));
+    painter.drawText(area.translated(offset, offset), Qt::AlignCenter, Caption().ToQString());
+    if (Widget()->hasFocus()) {
+        QPen dots(ToQColor(clWindowText), 0, Qt::DotLine);
+        painter.setPen(dots);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(area.adjusted(4, 4, -5, -5));
+    }
 }

@@ -107,3 +107,33 @@ private:
     TColor appliedInk = 0;
     bool paletteApplied = false;
 };
+
+// A push button with a window of its own: it takes the focus, by Tab or by a click, and a click on it,
+// Enter, or Space pressed and released while it has the focus clicks it; a cancel button takes
+// Escape too.
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* owner);
+
+    bool Cancel() const { return cancel; }
+    void SetCancel(bool value) { cancel = value; }
+    bool Pressed() const { return down && pointerInside; }
+
+    void PaintWindow(QPainter& painter, const QRect& dirty) override;
+
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    friend class ButtonWidget;
+    // A key reached the button's widget: true if the button used it.
+    bool KeyDown(int key, bool repeated);
+    bool KeyUp(int key, bool repeated);
+    void SetDown(bool value);
+
+    bool cancel = false;
+    bool down = false;          // the left button or Space went down on it and is still held
+    bool pointerInside = false; // while down: whether the pointer (or the key) is on it
+    bool byKey = false;         // down by Space, not the mouse
+};

@@ -83,8 +83,9 @@ enum TPosition {
     poOwnerFormCenter
 };
 
-// Set before the control is first presented: assistive technology reads the role once.
-enum class TAccessibleRole { Default, StatusBar };
+// Set before the control is first presented: assistive technology reads the role once. An alert is
+// a form that tells one thing and waits for its button (a message box).
+enum class TAccessibleRole { Default, StatusBar, Alert };
 enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 enum TBrushStyle { bsSolid, bsClear };
