@@ -97,6 +97,8 @@ Scene& TheScene() {
 
 // Collects what every widget of the window paints, in window coordinates.
 class PaintRecorder : public QObject {
+    Q_OBJECT
+
 public:
     explicit PaintRecorder(QWidget* window)
         : window(window) {
@@ -196,3 +198,5 @@ BENCHMARK(BM_LabelCaptionRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
 int main(int argc, char** argv) {
     return RunLayerBenchmarks(argc, argv, scene);
 }
+
+#include "bench_paint.moc"

@@ -20,6 +20,8 @@
 namespace {
 
 class CardList : public QWidget {
+    Q_OBJECT
+
 public:
     explicit CardList(int cards)
         : total(cards) {
@@ -85,3 +87,5 @@ int main(int argc, char* argv[]) {
     window.activateWindow();
     return QApplication::exec();
 }
+
+#include "card_list.moc"

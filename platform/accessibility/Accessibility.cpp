@@ -16,14 +16,14 @@ namespace {
 using namespace a11y;
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
-    if (auto* widget = dynamic_cast<ControlWidget*>(object)) {
+    if (auto* widget = qobject_cast<ControlWidget*>(object)) {
         return NewControlWidgetAccessible(widget);
     }
-    if (auto* edit = dynamic_cast<EditWidget*>(object)) {
+    if (auto* edit = qobject_cast<EditWidget*>(object)) {
         return NewEditAccessible(edit);
     }
     if (auto* bar = qobject_cast<QScrollBar*>(object)) {
-        if (dynamic_cast<ControlWidget*>(bar->parentWidget())) {
+        if (qobject_cast<ControlWidget*>(bar->parentWidget())) {
             return NewScrollBarAccessible(bar);
         }
     }
@@ -64,6 +64,8 @@ void TellControlChanged(TControl* control, AccessibleChange change) {
 // What the components tell, told on to assistive technology. One lives as a child of Qt's
 // application, so that what it keeps goes with it and the next application starts without it.
 class AccessibilityObserver : public QObject, public ComponentObserver {
+    Q_OBJECT
+
 public:
     explicit AccessibilityObserver(QObject* application)
         : QObject(application) {
@@ -139,3 +141,5 @@ QString SpokenText(const String& text) {
     }
     return spoken.trimmed(); // an equation ends in a blank, which a reader would only pause on
 }
+
+#include "Accessibility.moc"

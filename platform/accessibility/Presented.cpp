@@ -128,9 +128,9 @@ QPoint FromScreenPixels(const QPoint& point, const QWidget* widget) {
 // form placed inside the main form has no parent either, and is.
 bool Unplaced(const QObject* object) {
     const TControl* control = nullptr;
-    if (const auto* controlWidget = dynamic_cast<const ControlWidget*>(object)) {
+    if (const auto* controlWidget = qobject_cast<const ControlWidget*>(object)) {
         control = controlWidget->Control();
-    } else if (const auto* edit = dynamic_cast<const EditWidget*>(object)) {
+    } else if (const auto* edit = qobject_cast<const EditWidget*>(object)) {
         control = edit->Owner();
     }
     return control && !control->Parent() && !dynamic_cast<const TForm*>(control);

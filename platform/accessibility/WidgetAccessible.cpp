@@ -131,7 +131,7 @@ public:
             while (hit->parentWidget() != widget()) {
                 hit = hit->parentWidget();
             }
-            auto* hitControl = dynamic_cast<ControlWidget*>(hit);
+            auto* hitControl = qobject_cast<ControlWidget*>(hit);
             if (hitControl && hitControl->Control() && !IsPresented(hitControl->Control())) {
                 return nullptr;
             }
@@ -158,7 +158,7 @@ private:
             if (!child || !child->isValid()) {
                 continue;
             }
-            auto* childWidget = dynamic_cast<ControlWidget*>(child->object());
+            auto* childWidget = qobject_cast<ControlWidget*>(child->object());
             if (childWidget && childWidget->Control() && !IsPresented(childWidget->Control())) {
                 continue;
             }
@@ -225,7 +225,7 @@ public:
 
 private:
     bool OutOfReach() const {
-        const auto* holder = dynamic_cast<const ControlWidget*>(widget()->parentWidget());
+        const auto* holder = qobject_cast<const ControlWidget*>(widget()->parentWidget());
         return !holder || !holder->Control() || BehindModalForm(holder->Control());
     }
 };

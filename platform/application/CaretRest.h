@@ -10,6 +10,8 @@
 #include <QTimer>
 
 class CaretRest : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr int defaultTimeout = 10000; // ms
 

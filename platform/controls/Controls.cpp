@@ -311,7 +311,7 @@ void TGraphicControl::MouseLeave() {
 TWinControl::TWinControl(TComponent* owner, QWidget* widget)
     : TControl(owner)
     , widget(widget)
-    , router(dynamic_cast<ControlWidget*>(widget)) {
+    , router(qobject_cast<ControlWidget*>(widget)) {
     if (router) {
         router->Attach(this);
     }

@@ -8,6 +8,8 @@
 class TEdit;
 
 class EditWidget : public QLineEdit {
+    Q_OBJECT
+
 public:
     explicit EditWidget(QWidget* parent);
     TEdit* Owner() const { return owner; }

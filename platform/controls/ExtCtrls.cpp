@@ -337,7 +337,7 @@ void TShape::Paint(QPainter& painter) {
 TTimer::TTimer(TComponent* owner)
     : TComponent(owner)
     , timer(std::make_unique<QTimer>()) {
-    QObject::connect(timer.get(), &QTimer::timeout, [this] { Tick(); });
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this] { Tick(); });
 }
 
 TTimer::~TTimer() = default;

@@ -22,6 +22,8 @@ struct FormWindow {
 };
 
 class FormWidget : public ControlWidget {
+    Q_OBJECT
+
 public:
     TForm* Form() const { return static_cast<TForm*>(Control()); }
 

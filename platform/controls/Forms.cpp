@@ -67,7 +67,7 @@ TForm::~TForm() {
     // would delete them with this widget's children and their forms a second time.
     const QObjectList children = Widget()->children();
     for (QObject* child : children) {
-        auto* inside = dynamic_cast<FormWidget*>(child);
+        auto* inside = qobject_cast<FormWidget*>(child);
         if (inside && inside->Form() && !inside->Form()->Parent()) {
             inside->Form()->LeaveMainForm();
         }

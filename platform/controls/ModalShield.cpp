@@ -13,6 +13,8 @@ namespace {
 // wheel turn meant for the main form, so nothing below reacts and nothing can bring the main form
 // over the surface. It paints nothing: the main form shows through.
 class ModalShield : public QWidget {
+    Q_OBJECT
+
 public:
     explicit ModalShield(QWidget* host)
         : QWidget(host) {
@@ -44,3 +46,5 @@ protected:
 QWidget* NewModalShield(QWidget* host) {
     return new ModalShield(host);
 }
+
+#include "ModalShield.moc"

@@ -23,6 +23,8 @@ namespace {
 // look the same along the bar. Reaching either end may change how the style draws the arrows, so
 // that repaints all.
 class ThumbScrollBar : public QScrollBar {
+    Q_OBJECT
+
 public:
     using QScrollBar::QScrollBar;
 
@@ -66,6 +68,8 @@ bool SameAfterBlit(TControl* control, bool vertically) {
 }
 
 class ScrollBoxWidget : public ControlWidget {
+    Q_OBJECT
+
 public:
     QScrollBar* bar = nullptr;
 
@@ -84,6 +88,8 @@ protected:
 // finger pressed on one of them. Qt delivers both to the widget under the finger or with the focus,
 // so the box watches at the application.
 class TScrollBox::InputWatch : public QObject {
+    Q_OBJECT
+
 public:
     explicit InputWatch(TScrollBox& box)
         : box(box) {
@@ -146,13 +152,13 @@ TScrollBox::TScrollBox(TComponent* owner)
     bar->hide();
     bar->setSingleStep(20);
     widget->bar = bar;
-    barMoved = QObject::connect(bar, &QScrollBar::valueChanged, [this](int value) {
+    watch = std::make_unique<InputWatch>(*this);
+    QObject::connect(bar, &QScrollBar::valueChanged, watch.get(), [this](int value) {
         if (!updating) {
             ScrollTo(vertical, value);
         }
     });
     SetBounds(0, 0, 185, 41);
-    watch = std::make_unique<InputWatch>(*this);
     QInputMethod* inputMethod = QGuiApplication::inputMethod();
     const auto reported = [this] {
         keyboardReported = true;
@@ -163,11 +169,12 @@ TScrollBox::TScrollBox(TComponent* owner)
 }
 
 TScrollBox::~TScrollBox() {
+    // The bar outlives the box until the widget goes, and its value changes as the children go. The
+    // watch takes only the box's own connections with it: Qt's accessibility watches the bar's
+    // destruction to forget it, and a bar forgotten too late leaves a dead interface for the next
+    // object at its address.
     watch.reset();
     static_cast<ScrollBoxWidget*>(Widget())->bar = nullptr;
-    // Only the box's own connection: Qt's accessibility watches the bar's destruction to forget it,
-    // and a bar forgotten too late leaves a dead interface for the next object at its address.
-    QObject::disconnect(barMoved);
     updating = true; // the children that go now need no more scrolling
 }
 
@@ -506,3 +513,5 @@ void TScrollBox::PlaceScrollBar() {
         }
     }
 }
+
+#include "ScrollBox.moc"

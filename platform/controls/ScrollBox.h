@@ -2,8 +2,6 @@
 
 #include "platform/controls/Controls.h"
 
-#include <QMetaObject>
-
 #include <memory>
 
 class QMouseEvent;
@@ -89,13 +87,12 @@ private:
     QScrollBar* bar = nullptr;
     TBorderStyle borderStyle = bsSingle;
     bool updating = false;
-    std::unique_ptr<InputWatch> watch;
-    int keyboardCover = 0;            // rows of the client area under an on-screen keyboard
-    int heightShown = 0;              // the client area's height at its last change
-    QMetaObject::Connection barMoved; // the bar's value scrolls the box
-    bool keyboardReported = false;    // the input method has told of a keyboard
-    int positionBeforeKeyboard = 0;   // where the sheet stood when the keyboard came
-    int positionByKeyboard = -1;      // where the keyboard's coming put it; -1 while it is not up
+    std::unique_ptr<InputWatch> watch; // and the context of the box's connections: they end with it
+    int keyboardCover = 0;             // rows of the client area under an on-screen keyboard
+    int heightShown = 0;               // the client area's height at its last change
+    bool keyboardReported = false;     // the input method has told of a keyboard
+    int positionBeforeKeyboard = 0;    // where the sheet stood when the keyboard came
+    int positionByKeyboard = -1;       // where the keyboard's coming put it; -1 while it is not up
     struct Drag {
         bool tracking = false; // a finger is down in the box
         bool dragging = false; // and has moved far enough to scroll

@@ -170,7 +170,7 @@ void ControlWidget::ShowCursor() {
 
 void ControlWidget::ForgetHoverEverywhere() {
     for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* controlWidget = dynamic_cast<ControlWidget*>(widget)) {
+        if (auto* controlWidget = qobject_cast<ControlWidget*>(widget)) {
             controlWidget->SetHovered(nullptr);
         }
     }

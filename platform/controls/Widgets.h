@@ -11,6 +11,8 @@ class TWinControl;
 
 // Paints its control's ground and graphic children and routes the mouse to them.
 class ControlWidget : public QWidget {
+    Q_OBJECT
+
 public:
     explicit ControlWidget(QWidget* parent = nullptr);
 

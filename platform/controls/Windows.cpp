@@ -60,7 +60,7 @@ int SetWindowRgn(HWND window, HRGN region, BOOL redraw) {
 }
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* edit = dynamic_cast<EditWidget*>(window);
+    auto* edit = qobject_cast<EditWidget*>(window);
     if (message == EM_SETMARGINS && edit && edit->Owner()) {
         TEdit* owner = edit->Owner();
         const int left = (wParam & EC_LEFTMARGIN) ? static_cast<int>(lParam & 0xFFFF) : owner->LeftMargin();
