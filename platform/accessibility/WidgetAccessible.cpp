@@ -245,9 +245,9 @@ void NotifyModalFormChanged(TForm* form) {
     sensitivity.disabled = true;
     for (QWidget* widget : QApplication::allWidgets()) {
         const TControl* control = nullptr;
-        if (auto* controlWidget = dynamic_cast<ControlWidget*>(widget)) {
+        if (auto* controlWidget = qobject_cast<ControlWidget*>(widget)) {
             control = controlWidget->Control();
-        } else if (auto* edit = dynamic_cast<EditWidget*>(widget)) {
+        } else if (auto* edit = qobject_cast<EditWidget*>(widget)) {
             control = edit->Owner();
         }
         if (control && OutsideModalForm(form, control)) {
