@@ -147,6 +147,24 @@ class Orca:
             time.sleep(0.05)
         return None
 
+    def drain(self, quiet=0.6, seconds=10):
+        """Waits until Orca has logged nothing at all for quiet seconds: every event it was sent is
+        handled. Orca 48 drops a queued caret move that a newer one makes obsolete and then reads from
+        the last caret it handled, so a key pressed before the caret of the text typed reached it is
+        read from a stale caret."""
+        deadline = time.monotonic() + seconds
+        with self.lock:
+            count = len(self.lines)
+        since = time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            with self.lock:
+                now = len(self.lines)
+            if now != count:
+                count, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return
+
     def settle(self, quiet=0.6, seconds=5):
         """Waits until nothing has been spoken for quiet seconds."""
         deadline = time.monotonic() + seconds

@@ -126,6 +126,7 @@ def answers(session, orca):
     # the trainer go on.
     session.type("-12")
     orca.settle()
+    orca.drain()
     since = orca.mark()
     session.key("ctrl+Left")
     expect(orca, r"(минус |-)?12", since, "the word Ctrl+Left moved to")
