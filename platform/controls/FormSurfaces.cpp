@@ -6,7 +6,12 @@
 #include "platform/controls/Widgets.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QWidget>
+
+#include <algorithm>
+#include <array>
 
 // A dialog over the main form is a surface drawn inside it, not a window of its own: so no window
 // manager or compositor can give it a task, place it elsewhere, lose it under the main form or let
@@ -38,12 +43,73 @@ void TForm::LeaveMainForm() {
     placed = false;
 }
 
+void TForm::WatchKeyboard() {
+    if (window->watchingKeyboard) {
+        return;
+    }
+    window->watchingKeyboard = true;
+    const auto reported = [this] {
+        window->keyboardReported = true;
+        if (LayerState* layer = TheLayerState()) {
+            for (TForm* surface : layer->surfaces) {
+                if (surface->Widget()->isVisible()) {
+                    surface->PlaceInsideMainForm();
+                }
+            }
+        }
+    };
+    QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    QObject::connect(inputMethod, &QInputMethod::keyboardRectangleChanged, &window->context, reported);
+    QObject::connect(inputMethod, &QInputMethod::visibleChanged, &window->context, reported);
+}
+
+// The keyboard's rectangle is in the window's Qt pixels, the bounds in design pixels: the keyboard
+// is taken as the design rows and columns it covers even in part. Of the bands beside it, the first
+// that holds the form whole, above first, where a docked keyboard leaves its room; where none does,
+// the higher of the bands above and below it.
+QRect TForm::FreeOfKeyboard(QSize form) const {
+    const QRect bounds = BoundsRect();
+    const QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    if (!window->keyboardReported || !inputMethod->isVisible()) {
+        return bounds;
+    }
+    const QRect keyboard = inputMethod->keyboardRectangle().toAlignedRect();
+    const QWidget* widget = Widget();
+    if (keyboard.isEmpty() || !widget->isVisible()) {
+        return bounds;
+    }
+    const QRect client(0, 0, ClientWidth(), ClientHeight());
+    const QRect covered =
+        WidgetToClient(QRect(widget->mapFrom(widget->window(), keyboard.topLeft()), keyboard.size())) &
+        client;
+    if (covered.isEmpty()) {
+        return bounds;
+    }
+    const QRect above(client.left(), client.top(), client.width(), covered.top() - client.top());
+    const QRect below(client.left(), covered.bottom() + 1, client.width(),
+                      client.bottom() - covered.bottom());
+    const QRect left(client.left(), client.top(), covered.left() - client.left(), client.height());
+    const QRect right(covered.right() + 1, client.top(), client.right() - covered.right(), client.height());
+    QRect free = below.height() > above.height() ? below : above;
+    for (const QRect& band : std::array{above, below, left, right}) {
+        if (band.width() >= form.width() && band.height() >= form.height()) {
+            free = band;
+            break;
+        }
+    }
+    return free.translated(bounds.topLeft());
+}
+
+// While the on-screen keyboard is up, a centred form is centred in the part of the main form it
+// leaves; one too high for that part has its top at the part's top, so that its caption, its
+// closing button and its first boxes show, and the pupil reaches the rest with Tab.
 void TForm::PlaceInsideMainForm() {
     const TForm* main = LayerMainForm();
     if (position == poMainFormCenter) {
-        const QRect around = main->BoundsRect();
-        SetBounds(around.x() + (around.width() - Width()) / 2, around.y() + (around.height() - Height()) / 2,
-                  Width(), Height());
+        const QRect around = main->FreeOfKeyboard(QSize(Width(), Height()));
+        const int top =
+            Height() > around.height() ? around.y() : around.y() + (around.height() - Height()) / 2;
+        SetBounds(around.x() + (around.width() - Width()) / 2, top, Width(), Height());
     }
     ShowBoundsInsideMainForm();
 }
