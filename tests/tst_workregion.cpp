@@ -509,6 +509,7 @@ void WorkRegionTest::dialogLiesClearOfTheKeyboard_data() {
     QTest::newRow("below the dialog's place") << QRect(0, 600, 1077, 159) << QRect(0, 0, 1077, 600);
     // Too high for any part: its top at the top, its caption and first boxes above the keyboard.
     QTest::newRow("leaving too little") << QRect(0, 180, 1077, 579) << QRect(0, 0, 1077, 180);
+    QTest::newRow("leaving less than the boxes") << QRect(0, 120, 1077, 639) << QRect(0, 0, 1077, 120);
 }
 
 // The dialog drawn inside the window moves into the part the keyboard leaves, and back to the
@@ -539,6 +540,16 @@ void WorkRegionTest::dialogLiesClearOfTheKeyboard() {
     frmSettings->Close();
     frmSettings->Show();
     QCOMPARE(dialog->geometry(), shown);
+
+    if (free.height() < shown.height()) {
+        // The pupil goes on to the lowest box: the dialog rises until it shows above the keyboard,
+        // and the box's top stays in the window.
+        frmSettings->iptRange->SetFocus();
+        QWidget* box = frmSettings->iptRange->Widget();
+        const QRect onWindow(box->mapTo(window, QPoint(0, 0)), box->size());
+        QVERIFY2(onWindow.top() >= 0 && onWindow.bottom() < keyboard.top(), qPrintable(Describe(onWindow)));
+        QVERIFY(dialog->geometry().top() <= shown.top());
+    }
 
     this->keyboard.Cover({});
     QVERIFY(CentredOn(dialog->geometry(), window->rect()));

@@ -5,6 +5,7 @@
 #include "platform/controls/Modality.h"
 #include "platform/controls/Widgets.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -61,6 +62,18 @@ void TForm::WatchKeyboard() {
     QInputMethod* inputMethod = QGuiApplication::inputMethod();
     QObject::connect(inputMethod, &QInputMethod::keyboardRectangleChanged, &window->context, reported);
     QObject::connect(inputMethod, &QInputMethod::visibleChanged, &window->context, reported);
+    // A form too high for the part left keeps the box the pupil moves to in sight.
+    QObject::connect(qApp, &QApplication::focusChanged, &window->context, [this] {
+        LayerState* layer = TheLayerState();
+        if (!layer || !window->keyboardReported || !QGuiApplication::inputMethod()->isVisible()) {
+            return;
+        }
+        for (TForm* surface : layer->surfaces) {
+            if (surface->Widget()->isVisible()) {
+                surface->PlaceInsideMainForm();
+            }
+        }
+    });
 }
 
 // The keyboard's rectangle is in the window's Qt pixels, the bounds in design pixels: the keyboard
@@ -101,14 +114,24 @@ QRect TForm::FreeOfKeyboard(QSize form) const {
 }
 
 // While the on-screen keyboard is up, a centred form is centred in the part of the main form it
-// leaves; one too high for that part has its top at the part's top, so that its caption, its
-// closing button and its first boxes show, and the pupil reaches the rest with Tab.
+// leaves. One too high for that part has its top at the part's top, so that its caption, its
+// closing button and its first boxes show; if the box with the focus lies lower, the form rises
+// until that box shows above the keyboard, as the pupil types there. The rest, «Сохранить» among
+// it, shows whole again once the keyboard goes.
 void TForm::PlaceInsideMainForm() {
     const TForm* main = LayerMainForm();
     if (position == poMainFormCenter) {
         const QRect around = main->FreeOfKeyboard(QSize(Width(), Height()));
-        const int top =
-            Height() > around.height() ? around.y() : around.y() + (around.height() - Height()) / 2;
+        int top = around.y() + (around.height() - Height()) / 2;
+        if (Height() > around.height()) {
+            top = around.y();
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && Widget()->isAncestorOf(focus)) {
+                const QRect box = WidgetToClient(QRect(focus->mapTo(Widget(), QPoint(0, 0)), focus->size()))
+                                      .translated(ClientOrigin());
+                top = std::min(top, around.y() + around.height() - (box.y() + box.height()));
+            }
+        }
         SetBounds(around.x() + (around.width() - Width()) / 2, top, Width(), Height());
     }
     ShowBoundsInsideMainForm();
