@@ -5,12 +5,14 @@
 #include "tests/TrainerRun.h"
 
 #include "forms/settings.h"
+#include "platform/surfaces/MessageBox.h"
 
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPointingDevice>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -159,6 +161,7 @@ private slots:
     void keyboardGoingLeavesAScrolledSheet();
     void dialogLiesClearOfTheKeyboard_data();
     void dialogLiesClearOfTheKeyboard();
+    void messageBoxLiesClearOfTheKeyboard();
     void boxesAskForDigits();
 
 private:
@@ -555,6 +558,38 @@ void WorkRegionTest::dialogLiesClearOfTheKeyboard() {
     QVERIFY(CentredOn(dialog->geometry(), window->rect()));
     frmSettings->Close();
     QVERIFY(program.errors.isEmpty());
+#else
+    QSKIP("needs Qt's private Gui (qt6-base-private-dev) for an input method of the test's own");
+#endif
+}
+
+// A message box is placed as the dialog is, from inside its own loop too.
+void WorkRegionTest::messageBoxLiesClearOfTheKeyboard() {
+#if TRAINER_TEST_KEYBOARD
+    QInputMethodPrivate::get(QGuiApplication::inputMethod())->testContext = &keyboard;
+    Program program({"5"});
+    QVERIFY(program.Show());
+    const QRect docked(0, 420, 1077, 339);
+    keyboard.Cover(docked);
+    QRect above;
+    QRect afterwards;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (TMessageForm* box = layertest::ShownMessageBox()) {
+            poll.stop();
+            above = box->Widget()->geometry();
+            keyboard.Cover({});
+            afterwards = box->Widget()->geometry();
+            box->Close();
+        }
+    });
+    poll.start(5);
+    RunMessageForm(Application, frmMain, "Число задач должно быть от 1 до 100.", "Настройка",
+                   TMessageIcon::Warning);
+    QVERIFY(above.isValid());
+    QVERIFY2(!above.intersects(docked), qPrintable(Describe(above)));
+    QVERIFY(CentredOn(above, QRect(0, 0, 1077, 420)));
+    QVERIFY(CentredOn(afterwards, frmMain->Widget()->rect()));
 #else
     QSKIP("needs Qt's private Gui (qt6-base-private-dev) for an input method of the test's own");
 #endif
