@@ -49,8 +49,7 @@ void TForm::WatchKeyboard() {
         return;
     }
     window->watchingKeyboard = true;
-    const auto reported = [this] {
-        window->keyboardReported = true;
+    const auto placeSurfaces = [] {
         if (LayerState* layer = TheLayerState()) {
             for (TForm* surface : layer->surfaces) {
                 if (surface->Widget()->isVisible()) {
@@ -59,19 +58,17 @@ void TForm::WatchKeyboard() {
             }
         }
     };
+    const auto reported = [this, placeSurfaces] {
+        window->keyboardReported = true;
+        placeSurfaces();
+    };
     QInputMethod* inputMethod = QGuiApplication::inputMethod();
     QObject::connect(inputMethod, &QInputMethod::keyboardRectangleChanged, &window->context, reported);
     QObject::connect(inputMethod, &QInputMethod::visibleChanged, &window->context, reported);
     // A form too high for the part left keeps the box the pupil moves to in sight.
-    QObject::connect(qApp, &QApplication::focusChanged, &window->context, [this] {
-        LayerState* layer = TheLayerState();
-        if (!layer || !window->keyboardReported || !QGuiApplication::inputMethod()->isVisible()) {
-            return;
-        }
-        for (TForm* surface : layer->surfaces) {
-            if (surface->Widget()->isVisible()) {
-                surface->PlaceInsideMainForm();
-            }
+    QObject::connect(qApp, &QApplication::focusChanged, &window->context, [this, placeSurfaces] {
+        if (window->keyboardReported && QGuiApplication::inputMethod()->isVisible()) {
+            placeSurfaces();
         }
     });
 }
@@ -79,7 +76,7 @@ void TForm::WatchKeyboard() {
 // The keyboard's rectangle is in the window's Qt pixels, the bounds in design pixels: the keyboard
 // is taken as the design rows and columns it covers even in part. Of the bands beside it, the first
 // that holds the form whole, above first, where a docked keyboard leaves its room; where none does,
-// the higher of the bands above and below it.
+// the taller of the bands above and below it.
 QRect TForm::FreeOfKeyboard(QSize form) const {
     const QRect bounds = BoundsRect();
     const QInputMethod* inputMethod = QGuiApplication::inputMethod();
