@@ -17,6 +17,7 @@ TEdit* NewSettingBox(TfrmSettings* form, int top, const String& text, int tabOrd
     edit->SetText(text);
     edit->SetTabOrder(tabOrder);
     edit->SetAccessibleName(name);
+    edit->SetPreferNumbers(true);
     return edit;
 }
 

@@ -84,6 +84,7 @@ TEdit* NewAnswerEdit(TWinControl* parent, const TFont* font, TColor colour, int 
     edit->SetFont(font);
     edit->SetParentFont(false);
     edit->SetColor(colour);
+    edit->SetPreferNumbers(true); // an answer is a number; a hex one needs letters too
     // The height after the font, which refits a bordered edit, and the border removed after the
     // height: the box keeps exactly this height from now on, whatever font it is given.
     edit->SetHeight(height);

@@ -4,11 +4,15 @@
 #include "tests/TestMain.h"
 #include "tests/TrainerRun.h"
 
+#include "forms/settings.h"
+#include "platform/surfaces/MessageBox.h"
+
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPointingDevice>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -113,6 +117,17 @@ public:
     bool isValid() const override { return true; }
     QRectF keyboardRect() const override { return rect; }
     bool isInputPanelVisible() const override { return !rect.isEmpty(); }
+    // As a real input method does, it asks the focused object for its hints whenever Qt tells it of
+    // a change there.
+    void update(Qt::InputMethodQueries) override {
+        QObject* focus = QGuiApplication::focusObject();
+        QInputMethodQueryEvent query(Qt::ImHints);
+        if (focus) {
+            QCoreApplication::sendEvent(focus, &query);
+        }
+        hints = Qt::InputMethodHints(query.value(Qt::ImHints).toInt());
+    }
+    Qt::InputMethodHints hints;
     void Cover(const QRect& value) {
         rect = value;
         emitInputPanelVisibleChanged();
@@ -144,6 +159,10 @@ private slots:
     void keyboardKeepsTheActiveCardInSight_data();
     void keyboardKeepsTheActiveCardInSight();
     void keyboardGoingLeavesAScrolledSheet();
+    void dialogLiesClearOfTheKeyboard_data();
+    void dialogLiesClearOfTheKeyboard();
+    void messageBoxLiesClearOfTheKeyboard();
+    void boxesAskForDigits();
 
 private:
 #if TRAINER_TEST_KEYBOARD
@@ -480,6 +499,133 @@ void WorkRegionTest::keyboardGoingLeavesAScrolledSheet() {
 #else
     QSKIP("needs Qt's private Gui (qt6-base-private-dev) for an input method of the test's own");
 #endif
+}
+
+void WorkRegionTest::dialogLiesClearOfTheKeyboard_data() {
+    QTest::addColumn<QRect>("keyboard"); // in the window's coordinates, 1077 x 759
+    QTest::addColumn<QRect>("free");     // where the dialog, 259 x 236, is centred
+
+    QTest::newRow("docked below") << QRect(0, 420, 1077, 339) << QRect(0, 0, 1077, 420);
+    QTest::newRow("over the centre only") << QRect(300, 300, 477, 200) << QRect(0, 0, 1077, 300);
+    QTest::newRow("docked above") << QRect(0, 0, 1077, 400) << QRect(0, 400, 1077, 359);
+    QTest::newRow("beside the dialog's place") << QRect(500, 0, 577, 759) << QRect(0, 0, 500, 759);
+    QTest::newRow("below the dialog's place") << QRect(0, 600, 1077, 159) << QRect(0, 0, 1077, 600);
+    // Too high for any part: its top at the top, its caption and first boxes above the keyboard.
+    QTest::newRow("leaving too little") << QRect(0, 180, 1077, 579) << QRect(0, 0, 1077, 180);
+    QTest::newRow("leaving less than the boxes") << QRect(0, 120, 1077, 639) << QRect(0, 0, 1077, 120);
+}
+
+// The dialog drawn inside the window moves into the part the keyboard leaves, and back to the
+// window's centre once the keyboard goes.
+void WorkRegionTest::dialogLiesClearOfTheKeyboard() {
+#if TRAINER_TEST_KEYBOARD
+    QFETCH(QRect, keyboard);
+    QFETCH(QRect, free);
+    QInputMethodPrivate::get(QGuiApplication::inputMethod())->testContext = &this->keyboard;
+    Program program({"5"});
+    QVERIFY(program.Show());
+    QWidget* window = frmMain->Widget();
+    QWidget* dialog = frmSettings->Widget();
+    frmSettings->Show();
+    QCOMPARE(dialog->parentWidget(), window);
+    QVERIFY(CentredOn(dialog->geometry(), window->rect()));
+
+    this->keyboard.Cover(keyboard);
+    const QRect shown = dialog->geometry();
+    if (free.height() >= shown.height()) {
+        QVERIFY2(!shown.intersects(keyboard), qPrintable(Describe(shown)));
+        QVERIFY2(CentredOn(shown, free), qPrintable(Describe(shown)));
+    } else {
+        QCOMPARE(shown.top(), free.top());
+        QVERIFY(CentredOn(QRect(shown.x(), 0, shown.width(), 1), QRect(free.x(), 0, free.width(), 1)));
+    }
+    // Opened again while the keyboard is up, it lies where it did.
+    frmSettings->Close();
+    frmSettings->Show();
+    QCOMPARE(dialog->geometry(), shown);
+
+    if (free.height() < shown.height()) {
+        // The pupil goes on to the lowest box: the dialog rises until it shows above the keyboard,
+        // and the box's top stays in the window.
+        frmSettings->iptRange->SetFocus();
+        QWidget* box = frmSettings->iptRange->Widget();
+        const QRect onWindow(box->mapTo(window, QPoint(0, 0)), box->size());
+        QVERIFY2(onWindow.top() >= 0 && onWindow.bottom() < keyboard.top(), qPrintable(Describe(onWindow)));
+        QVERIFY(dialog->geometry().top() <= shown.top());
+    }
+
+    this->keyboard.Cover({});
+    QVERIFY(CentredOn(dialog->geometry(), window->rect()));
+    frmSettings->Close();
+    QVERIFY(program.errors.isEmpty());
+#else
+    QSKIP("needs Qt's private Gui (qt6-base-private-dev) for an input method of the test's own");
+#endif
+}
+
+// A message box is placed as the dialog is, from inside its own loop too.
+void WorkRegionTest::messageBoxLiesClearOfTheKeyboard() {
+#if TRAINER_TEST_KEYBOARD
+    QInputMethodPrivate::get(QGuiApplication::inputMethod())->testContext = &keyboard;
+    Program program({"5"});
+    QVERIFY(program.Show());
+    const QRect docked(0, 420, 1077, 339);
+    keyboard.Cover(docked);
+    QRect above;
+    QRect afterwards;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (TMessageForm* box = layertest::ShownMessageBox()) {
+            poll.stop();
+            above = box->Widget()->geometry();
+            keyboard.Cover({});
+            afterwards = box->Widget()->geometry();
+            box->Close();
+        }
+    });
+    poll.start(5);
+    RunMessageForm(Application, frmMain, "Число задач должно быть от 1 до 100.", "Настройка",
+                   TMessageIcon::Warning);
+    QVERIFY(above.isValid());
+    QVERIFY2(!above.intersects(docked), qPrintable(Describe(above)));
+    QVERIFY(CentredOn(above, QRect(0, 0, 1077, 420)));
+    QVERIFY(CentredOn(afterwards, frmMain->Widget()->rect()));
+#else
+    QSKIP("needs Qt's private Gui (qt6-base-private-dev) for an input method of the test's own");
+#endif
+}
+
+// Every answer box and settings box asks the input method for digits first, and forbids nothing: a
+// hex answer needs letters.
+void WorkRegionTest::boxesAskForDigits() {
+#if TRAINER_TEST_KEYBOARD
+    QInputMethodPrivate::get(QGuiApplication::inputMethod())->testContext = &keyboard;
+#endif
+    Program program({"5"});
+    QVERIFY(program.Show());
+    AnswerRight(2);
+    std::vector<QWidget*> boxes;
+    for (int k = 0; k < currentTest->createdCount; ++k) {
+        boxes.push_back(currentTest->tasks[k]->answerEdit->Widget());
+    }
+    frmSettings->Show();
+    for (TEdit* box : {frmSettings->iptTasksCount, frmSettings->iptMembersCount, frmSettings->iptRange}) {
+        boxes.push_back(box->Widget());
+    }
+    for (QWidget* box : boxes) {
+        box->setFocus();
+        QCOMPARE(QGuiApplication::focusObject(), box);
+        QInputMethodQueryEvent query(Qt::ImHints);
+        QCoreApplication::sendEvent(QGuiApplication::focusObject(), &query);
+        const auto hints = Qt::InputMethodHints(query.value(Qt::ImHints).toInt());
+        QVERIFY2(hints.testFlag(Qt::ImhPreferNumbers), qPrintable(box->objectName()));
+        QVERIFY(!(hints & (Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly | Qt::ImhDialableCharactersOnly)));
+#if TRAINER_TEST_KEYBOARD
+        QCOMPARE(keyboard.hints, hints); // what the input method itself hears
+        keyboard.hints = {};
+#endif
+    }
+    frmSettings->Close();
 }
 
 TRAINER_TEST_MAIN(WorkRegionTest, QApplication)

@@ -5,8 +5,14 @@
 #include "platform/controls/Modality.h"
 #include "platform/controls/Widgets.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QWidget>
+
+#include <algorithm>
+#include <array>
 
 // A dialog over the main form is a surface drawn inside it, not a window of its own: so no window
 // manager or compositor can give it a task, place it elsewhere, lose it under the main form or let
@@ -38,12 +44,92 @@ void TForm::LeaveMainForm() {
     placed = false;
 }
 
+void TForm::WatchKeyboard() {
+    if (window->watchingKeyboard) {
+        return;
+    }
+    window->watchingKeyboard = true;
+    const auto placeSurfaces = [] {
+        if (LayerState* layer = TheLayerState()) {
+            for (TForm* surface : layer->surfaces) {
+                if (surface->Widget()->isVisible()) {
+                    surface->PlaceInsideMainForm();
+                }
+            }
+        }
+    };
+    const auto reported = [this, placeSurfaces] {
+        window->keyboardReported = true;
+        placeSurfaces();
+    };
+    QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    QObject::connect(inputMethod, &QInputMethod::keyboardRectangleChanged, &window->context, reported);
+    QObject::connect(inputMethod, &QInputMethod::visibleChanged, &window->context, reported);
+    // A form too high for the part left keeps the box the pupil moves to in sight.
+    QObject::connect(qApp, &QApplication::focusChanged, &window->context, [this, placeSurfaces] {
+        if (window->keyboardReported && QGuiApplication::inputMethod()->isVisible()) {
+            placeSurfaces();
+        }
+    });
+}
+
+// The keyboard's rectangle is in the window's Qt pixels, the bounds in design pixels: the keyboard
+// is taken as the design rows and columns it covers even in part. Of the bands beside it, the first
+// that holds the form whole, above first, where a docked keyboard leaves its room; where none does,
+// the taller of the bands above and below it.
+QRect TForm::FreeOfKeyboard(QSize form) const {
+    const QRect bounds = BoundsRect();
+    const QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    if (!window->keyboardReported || !inputMethod->isVisible()) {
+        return bounds;
+    }
+    const QRect keyboard = inputMethod->keyboardRectangle().toAlignedRect();
+    const QWidget* widget = Widget();
+    if (keyboard.isEmpty() || !widget->isVisible()) {
+        return bounds;
+    }
+    const QRect client(0, 0, ClientWidth(), ClientHeight());
+    const QRect covered =
+        WidgetToClient(QRect(widget->mapFrom(widget->window(), keyboard.topLeft()), keyboard.size())) &
+        client;
+    if (covered.isEmpty()) {
+        return bounds;
+    }
+    const QRect above(client.left(), client.top(), client.width(), covered.top() - client.top());
+    const QRect below(client.left(), covered.bottom() + 1, client.width(),
+                      client.bottom() - covered.bottom());
+    const QRect left(client.left(), client.top(), covered.left() - client.left(), client.height());
+    const QRect right(covered.right() + 1, client.top(), client.right() - covered.right(), client.height());
+    QRect free = below.height() > above.height() ? below : above;
+    for (const QRect& band : std::array{above, below, left, right}) {
+        if (band.width() >= form.width() && band.height() >= form.height()) {
+            free = band;
+            break;
+        }
+    }
+    return free.translated(bounds.topLeft());
+}
+
+// While the on-screen keyboard is up, a centred form is centred in the part of the main form it
+// leaves. One too high for that part has its top at the part's top, so that its caption, its
+// closing button and its first boxes show; if the box with the focus lies lower, the form rises
+// until that box shows above the keyboard, as the pupil types there. The rest, «Сохранить» among
+// it, shows whole again once the keyboard goes.
 void TForm::PlaceInsideMainForm() {
     const TForm* main = LayerMainForm();
     if (position == poMainFormCenter) {
-        const QRect around = main->BoundsRect();
-        SetBounds(around.x() + (around.width() - Width()) / 2, around.y() + (around.height() - Height()) / 2,
-                  Width(), Height());
+        const QRect around = main->FreeOfKeyboard(QSize(Width(), Height()));
+        int top = around.y() + (around.height() - Height()) / 2;
+        if (Height() > around.height()) {
+            top = around.y();
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && Widget()->isAncestorOf(focus)) {
+                const QRect box = WidgetToClient(QRect(focus->mapTo(Widget(), QPoint(0, 0)), focus->size()))
+                                      .translated(ClientOrigin());
+                top = std::min(top, around.y() + around.height() - (box.y() + box.height()));
+            }
+        }
+        SetBounds(around.x() + (around.width() - Width()) / 2, top, Width(), Height());
     }
     ShowBoundsInsideMainForm();
 }

@@ -136,6 +136,9 @@ void TForm::CaptionChanged() {
 }
 
 void TForm::PlaceBeforeShow() {
+    if (LayerMainForm() == this) {
+        WatchKeyboard();
+    }
     QScreen* screen = Widget()->screen();
     if (windowState == wsMaximized && screen) {
         if (QScreen* starting = StartingScreen(Widget()); starting != screen) {

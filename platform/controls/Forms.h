@@ -60,6 +60,11 @@ private:
     void PlaceInsideMainForm();
     void ShowBoundsInsideMainForm();
     void WatchScreens();
+    // The main form re-places the forms inside it as the on-screen keyboard comes, moves and goes.
+    void WatchKeyboard();
+    // The part of the main form's bounds that the on-screen keyboard leaves free, in the coordinates
+    // of the bounds of the forms inside it; the form to fit there tells which part.
+    QRect FreeOfKeyboard(QSize form) const;
     void FollowScreen(QScreen* screen);
     bool FitScreenToDesign(QScreen* screen); // true if the layer's scale changed
     void ApplyScaleEverywhere();

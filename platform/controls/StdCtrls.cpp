@@ -102,6 +102,14 @@ TEdit::~TEdit() {
     edit->Detach();
 }
 
+bool TEdit::PreferNumbers() const {
+    return edit->inputMethodHints().testFlag(Qt::ImhPreferNumbers);
+}
+
+void TEdit::SetPreferNumbers(bool value) {
+    edit->setInputMethodHints(edit->inputMethodHints().setFlag(Qt::ImhPreferNumbers, value));
+}
+
 String TEdit::Text() const {
     return String::FromQString(edit->text());
 }

@@ -57,6 +57,9 @@ public:
     void SetText(const String& value);
     bool ReadOnly() const { return readOnly; }
     void SetReadOnly(bool value);
+    // Asks an on-screen keyboard to open on its digits; its letters stay a tap away.
+    bool PreferNumbers() const;
+    void SetPreferNumbers(bool value);
 
     TBorderStyle BorderStyle() const { return borderStyle; }
     void SetBorderStyle(TBorderStyle value);

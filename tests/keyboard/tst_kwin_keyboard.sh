@@ -2,7 +2,8 @@
 # tst_kwin_keyboard.sh TRAINER FINGERS: the trainer on Wayland under KWin (nested in Xvfb) with maliit
 # as KWin's input method. A finger put down through KWin's fake input taps the active answer box:
 # maliit comes up over the lower part of the screen and reports its place, and the active card must
-# then lie above it, nothing else of the window moving; a finger drawn down the sheet then scrolls it.
+# then lie above it, nothing else of the window moving; a finger drawn down the sheet then scrolls it;
+# the settings dialog opened then lies above the keyboard.
 set -u
 trainer=$1
 fingers=$2
@@ -109,4 +110,23 @@ mapfile -t moved < <(white_rows swiped 130 $((keyboard_top - 1)))
 [ ${#moved[@]} -gt 0 ] || fail "the active card went out of sight"
 shift_rows=$((moved[0] - above[0]))
 ((shift_rows >= 55 && shift_rows <= 65)) || fail "the sheet moved $shift_rows rows under a 60-pixel swipe"
-echo "PASS: the active card came above maliit's keyboard, and a swipe moved the sheet $shift_rows rows"
+
+# The settings dialog, opened by a finger, and its first box tapped: with the keyboard up the dialog
+# lies whole above it, «Сохранить» with it. Its ground is the status bar's, far below.
+dialog_rows() { convert "$work/$1.png" -crop "1x$(($3 - $2 + 1))+640+$2" +repage -depth 8 txt:- |
+    awk -F'[,:]' -v top="$2" '/#DDDD80/ { print $2 + top }'; }
+"$fingers" d 1196 300 s 60 u >>"$work/fingers.log" 2>&1
+sleep 2
+shot dialog
+mapfile -t dialog < <(dialog_rows dialog 0 900)
+[ ${#dialog[@]} -gt 200 ] || fail "the settings dialog did not open"
+"$fingers" d 598 $((dialog[0] + 74)) s 60 u >>"$work/fingers.log" 2>&1
+sleep 2
+shot dialog-keyboard
+# The keyboard's lowest row of keys, where the status bar was.
+[ "$(pixel dialog-keyboard 20 1000)" = "$(pixel keyboard 20 1000)" ] || fail "maliit did not come up for the dialog's box"
+mapfile -t lifted < <(dialog_rows dialog-keyboard 0 $((keyboard_top - 1)))
+[ ${#lifted[@]} -eq ${#dialog[@]} ] ||
+    fail "the dialog is not above the keyboard: ${#lifted[@]} of its ${#dialog[@]} rows there"
+echo "PASS: the active card came above maliit's keyboard, a swipe moved the sheet $shift_rows rows, and" \
+    "the settings dialog lay above the keyboard at rows ${lifted[0]} to ${lifted[-1]}"
