@@ -14,6 +14,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -54,6 +56,8 @@ private slots:
     void helpBoxComesBeforeTheWindow();
     void firstTestUsesTheCommandLine();
     void newTestRestartsCountAndClearsResults();
+    void clockShowsTheTimePassed_data();
+    void clockShowsTheTimePassed();
     void clockStopsAtTheEnd();
     void newTaskMendsUnusableSettings_data();
     void newTaskMendsUnusableSettings();
@@ -260,6 +264,7 @@ void WindowsTest::newTestRestartsCountAndClearsResults() {
     Program program;
     QVERIFY(program.Show());
     for (int i = 0; i < 5; ++i) {
+        AdvanceTickCount(1000);
         frmMain->tmrSecond->Tick();
     }
     PressEnter();
@@ -276,8 +281,40 @@ void WindowsTest::newTestRestartsCountAndClearsResults() {
     QCOMPARE(Caption(frmMain->lblWrongAnswers), QString());
     QCOMPARE(Caption(frmMain->lblMark), QString());
     QCOMPARE(Caption(frmMain->lblTimer), QString("00:05")); // until the next tick
+    AdvanceTickCount(1000);
     frmMain->tmrSecond->Tick();
     QCOMPARE(Caption(frmMain->lblTimer), QString("00:01"));
+}
+
+// The clock shows the whole seconds passed since the test began, whatever ticks came: a stalled
+// event loop delivers one late tick for many seconds, and a tick with no time passed shows nothing new.
+void WindowsTest::clockShowsTheTimePassed_data() {
+    QTest::addColumn<bool>("nearWrap");       // the test begins half a second before the count wraps
+    QTest::addColumn<QList<int>>("advances"); // milliseconds passed before each tick
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a stopped event loop") << false << QList<int>{10000} << "00:10";
+    QTest::newRow("ticks with no time passed") << false << QList<int>{0, 0, 0} << "00:00";
+    QTest::newRow("short of a second") << false << QList<int>{900} << "00:00";
+    QTest::newRow("a tick a little early") << false << QList<int>{960, 1000} << "00:02";
+    QTest::newRow("late ticks") << false << QList<int>{1500, 600} << "00:02";
+    QTest::newRow("a tick in time after a stall") << false << QList<int>{61000, 1000} << "01:02";
+    QTest::newRow("across the wrap") << true << QList<int>{1000, 1000} << "00:02";
+}
+
+void WindowsTest::clockShowsTheTimePassed() {
+    QFETCH(bool, nearWrap);
+    QFETCH(QList<int>, advances);
+    QFETCH(QString, shown);
+    Program program;
+    if (nearWrap) {
+        AdvanceTickCount(std::numeric_limits<std::uint32_t>::max() - GetTickCount() - 499);
+    }
+    QVERIFY(program.Show());
+    for (int milliseconds : advances) {
+        AdvanceTickCount(static_cast<std::uint32_t>(milliseconds));
+        frmMain->tmrSecond->Tick();
+    }
+    QCOMPARE(Caption(frmMain->lblTimer), shown);
 }
 
 void WindowsTest::clockStopsAtTheEnd() {
@@ -425,7 +462,9 @@ void WindowsTest::saveStartsATestAndFocusesIt() {
         frmSettings->iptTasksCount->SetText("");
         frmSettings->iptMembersCount->SetText("2");
         frmSettings->iptRange->SetText("20");
+        AdvanceTickCount(1000);
         frmMain->tmrSecond->Tick(); // the clock goes on while the dialog is open
+        QCOMPARE(Caption(frmMain->lblTimer), QString("00:01"));
         Click(frmSettings->SpeedButton2);
         checked = true;
     });
