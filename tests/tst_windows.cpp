@@ -77,6 +77,8 @@ private slots:
     void componentsInCreationOrder();
     void hugePasteLeavesTheWindowAnswering_data();
     void hugePasteLeavesTheWindowAnswering();
+    void dropsAreRefused_data();
+    void dropsAreRefused();
 };
 
 void WindowsTest::commandLineFillsTheBoxes_data() {
@@ -759,12 +761,11 @@ void WindowsTest::componentsInCreationOrder() {
 
 void WindowsTest::hugePasteLeavesTheWindowAnswering_data() {
     QTest::addColumn<bool>("settingsBox"); // or the first card's answer box
-    QTest::addColumn<QString>("way");      // "Ctrl+V", "Shift+Insert", "menu" (the edit menu's Paste), "drop"
+    QTest::addColumn<QString>("way");      // "Ctrl+V", "Shift+Insert", "menu" (the edit menu's Paste)
 
     QTest::newRow("answer box, Ctrl+V") << false << "Ctrl+V";
     QTest::newRow("answer box, Shift+Insert") << false << "Shift+Insert";
     QTest::newRow("answer box, edit menu") << false << "menu";
-    QTest::newRow("answer box, dropped") << false << "drop";
     QTest::newRow("settings box, Ctrl+V") << true << "Ctrl+V";
     QTest::newRow("settings box, edit menu") << true << "menu";
 }
@@ -792,13 +793,6 @@ void WindowsTest::hugePasteLeavesTheWindowAnswering() {
             QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
         } else if (way == "Shift+Insert") {
             QTest::keyClick(widget, Qt::Key_Insert, Qt::ShiftModifier);
-        } else if (way == "drop") {
-            QMimeData dragged;
-            dragged.setText(pasted);
-            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(widget, &enter);
-            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(widget, &drop);
         } else {
             QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
             QApplication::sendEvent(widget, &open);
@@ -837,6 +831,68 @@ void WindowsTest::hugePasteLeavesTheWindowAnswering() {
     QCOMPARE(kept.size(), TEdit::maxTextLength - 1); // the Backspace took one back
     QVERIFY(kept == pasted.left(TEdit::maxTextLength - 1));
     QVERIFY2(elapsed < 200, qPrintable(QString("the window answered after %1 ms").arg(elapsed)));
+}
+
+namespace {
+
+// Dragged text whose source would never send it: any read of it is counted.
+class UnsentText : public QMimeData {
+public:
+    mutable int reads = 0;
+
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString& type) const override { return type == QStringLiteral("text/plain"); }
+
+protected:
+    QVariant retrieveData(const QString&, QMetaType) const override {
+        ++reads;
+        return QStringLiteral("7");
+    }
+};
+
+} // namespace
+
+void WindowsTest::dropsAreRefused_data() {
+    QTest::addColumn<bool>("settingsBox"); // or the first card's answer box
+    QTest::newRow("answer box") << false;
+    QTest::newRow("settings box") << true;
+}
+
+// Qt reads a drop's data where it is dropped, waiting on the source: the boxes take no drag at all,
+// so nothing is read and the text stays as it was.
+void WindowsTest::dropsAreRefused() {
+    QFETCH(bool, settingsBox);
+    Program program;
+    QVERIFY(program.Show());
+    bool checked = false;
+    const auto dropOn = [&](TEdit* box) {
+        QWidget* widget = box->Widget();
+        const QString before = Text(box);
+        UnsentText dragged;
+        QVERIFY(!widget->acceptDrops());
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &enter);
+        QVERIFY(!enter.isAccepted());
+        QDragMoveEvent move(QPoint(6, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+        QVERIFY(!move.isAccepted());
+        QDropEvent drop(QPointF(6, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &drop);
+        QVERIFY(!drop.isAccepted());
+        QCOMPARE(dragged.reads, 0);
+        QCOMPARE(Text(box), before);
+        checked = true;
+    };
+    if (settingsBox) {
+        QTimer::singleShot(0, [&] {
+            dropOn(frmSettings->iptTasksCount);
+            Click(frmSettings->SpeedButton2);
+        });
+        Click(frmMain->btnParameters);
+    } else {
+        dropOn(currentTest->tasks[0]->answerEdit);
+    }
+    QVERIFY(checked);
 }
 
 TRAINER_TEST_MAIN(WindowsTest, QApplication)
