@@ -5,10 +5,15 @@
 #include "sheet/Palette.h"
 #include "sheet/Test.h"
 
+#include <cstdint>
+
 TfrmMain* frmMain = nullptr;
 Test* currentTest = nullptr;
 
 namespace {
+
+// GetTickCount when the current test began.
+std::uint32_t testStarted = 0;
 
 TImage* NewPicture(TComponent* owner, TWinControl* parent, int left, int top, int width, int height,
                    const char* resource) {

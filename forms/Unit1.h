@@ -3,7 +3,6 @@
 #include "platform/Platform.h"
 
 #include <array>
-#include <cstdint>
 #include <limits>
 
 class Test;
@@ -63,8 +62,6 @@ public:
 private:
     void CreateComponents();
     void ShowCounts();
-
-    std::uint32_t testStarted = 0; // GetTickCount when the current test began
 };
 
 extern TfrmMain* frmMain;
