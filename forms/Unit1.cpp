@@ -5,10 +5,15 @@
 #include "sheet/Palette.h"
 #include "sheet/Test.h"
 
+#include <cstdint>
+
 TfrmMain* frmMain = nullptr;
 Test* currentTest = nullptr;
 
 namespace {
+
+// GetTickCount when the current test began.
+std::uint32_t testStarted = 0;
 
 TImage* NewPicture(TComponent* owner, TWinControl* parent, int left, int top, int width, int height,
                    const char* resource) {
@@ -252,15 +257,23 @@ void TfrmMain::btnNewTaskClick(TObject*) {
     currentTest = nullptr;
     currentTest = new Test(sbxWorkRegion, 0, 0, tasksTotal, termsPerSide, range);
 
-    tmrSecond->SetEnabled(true); // a running clock keeps its rhythm; only the count starts again
+    // The ticks start again with the test, so that each comes as a whole second of it is reached.
+    tmrSecond->SetEnabled(false);
+    tmrSecond->SetEnabled(true);
     tmrSecond->SetTag(0);
+    testStarted = GetTickCount();
     lblRightAnswers->SetCaption("");
     lblWrongAnswers->SetCaption("");
     lblMark->SetCaption("");
 }
 
 void TfrmMain::tmrSecondTimer(TObject*) {
-    tmrSecond->SetTag(tmrSecond->Tag() + 1);
+    // The tick only redraws: it comes late or not at all while the event loop stalls, the tick count
+    // goes on. It may also come early, by up to a twentieth of its period (a coarse Qt timer), and
+    // then still shows the second it was meant for.
+    const auto early = static_cast<std::uint32_t>(tmrSecond->Interval() / 20);
+    const std::uint32_t elapsed = GetTickCount() - testStarted + early;
+    tmrSecond->SetTag(static_cast<int>(elapsed / 1000));
     lblTimer->SetCaption(FormatElapsed(tmrSecond->Tag()));
     lblTimer->SetAccessibleName(ClockName(lblTimer->Caption()));
 }

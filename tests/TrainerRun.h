@@ -39,6 +39,7 @@ public:
         application =
             std::make_unique<TApplication>(static_cast<int>(argv.size()), argv.data(), TrainerIdentity);
         InstallAccessibility(); // as the program's start does
+        HoldTickCount();        // the clock moves only as the test advances it
         Application->OnMessageBox = [this](const String& text, const String& caption, int flags) {
             boxes.push_back({text, caption, flags, frmMain->Widget()->isVisible(), currentTest != nullptr});
             return IDOK;
@@ -58,6 +59,7 @@ public:
         application.reset();
         frmMain = nullptr;
         frmSettings = nullptr;
+        ReleaseTickCount();
     }
 
     TrainerRun(const TrainerRun&) = delete;

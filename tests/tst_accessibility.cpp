@@ -317,6 +317,7 @@ void TestAccessibility::statusLabels() {
     QVERIFY(!Find(bar, QAccessible::StaticText, QStringLiteral("Правильных ответов: 0")));
 
     // The clock reads as it shows, and its picture stays unnamed.
+    AdvanceTickCount(1000);
     frmMain->tmrSecondTimer(nullptr);
     QCOMPARE(Name(clock), QStringLiteral("Время 00:01"));
     QCOMPARE(frmMain->lblTimer->Caption(), String("00:01"));

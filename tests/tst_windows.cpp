@@ -14,6 +14,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -54,6 +56,8 @@ private slots:
     void helpBoxComesBeforeTheWindow();
     void firstTestUsesTheCommandLine();
     void newTestRestartsCountAndClearsResults();
+    void clockShowsTheTimePassed_data();
+    void clockShowsTheTimePassed();
     void clockStopsAtTheEnd();
     void newTaskMendsUnusableSettings_data();
     void newTaskMendsUnusableSettings();
@@ -73,6 +77,8 @@ private slots:
     void componentsInCreationOrder();
     void hugePasteLeavesTheWindowAnswering_data();
     void hugePasteLeavesTheWindowAnswering();
+    void dropsAreRefused_data();
+    void dropsAreRefused();
 };
 
 void WindowsTest::commandLineFillsTheBoxes_data() {
@@ -260,6 +266,7 @@ void WindowsTest::newTestRestartsCountAndClearsResults() {
     Program program;
     QVERIFY(program.Show());
     for (int i = 0; i < 5; ++i) {
+        AdvanceTickCount(1000);
         frmMain->tmrSecond->Tick();
     }
     PressEnter();
@@ -276,8 +283,40 @@ void WindowsTest::newTestRestartsCountAndClearsResults() {
     QCOMPARE(Caption(frmMain->lblWrongAnswers), QString());
     QCOMPARE(Caption(frmMain->lblMark), QString());
     QCOMPARE(Caption(frmMain->lblTimer), QString("00:05")); // until the next tick
+    AdvanceTickCount(1000);
     frmMain->tmrSecond->Tick();
     QCOMPARE(Caption(frmMain->lblTimer), QString("00:01"));
+}
+
+// The clock shows the whole seconds passed since the test began, whatever ticks came: a stalled
+// event loop delivers one late tick for many seconds, and a tick with no time passed shows nothing new.
+void WindowsTest::clockShowsTheTimePassed_data() {
+    QTest::addColumn<bool>("nearWrap");       // the test begins half a second before the count wraps
+    QTest::addColumn<QList<int>>("advances"); // milliseconds passed before each tick
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a stopped event loop") << false << QList<int>{10000} << "00:10";
+    QTest::newRow("ticks with no time passed") << false << QList<int>{0, 0, 0} << "00:00";
+    QTest::newRow("short of a second") << false << QList<int>{900} << "00:00";
+    QTest::newRow("a tick a little early") << false << QList<int>{960, 1000} << "00:02";
+    QTest::newRow("late ticks") << false << QList<int>{1500, 600} << "00:02";
+    QTest::newRow("a tick in time after a stall") << false << QList<int>{61000, 1000} << "01:02";
+    QTest::newRow("across the wrap") << true << QList<int>{1000, 1000} << "00:02";
+}
+
+void WindowsTest::clockShowsTheTimePassed() {
+    QFETCH(bool, nearWrap);
+    QFETCH(QList<int>, advances);
+    QFETCH(QString, shown);
+    Program program;
+    if (nearWrap) {
+        AdvanceTickCount(std::numeric_limits<std::uint32_t>::max() - GetTickCount() - 499);
+    }
+    QVERIFY(program.Show());
+    for (int milliseconds : advances) {
+        AdvanceTickCount(static_cast<std::uint32_t>(milliseconds));
+        frmMain->tmrSecond->Tick();
+    }
+    QCOMPARE(Caption(frmMain->lblTimer), shown);
 }
 
 void WindowsTest::clockStopsAtTheEnd() {
@@ -425,7 +464,9 @@ void WindowsTest::saveStartsATestAndFocusesIt() {
         frmSettings->iptTasksCount->SetText("");
         frmSettings->iptMembersCount->SetText("2");
         frmSettings->iptRange->SetText("20");
+        AdvanceTickCount(1000);
         frmMain->tmrSecond->Tick(); // the clock goes on while the dialog is open
+        QCOMPARE(Caption(frmMain->lblTimer), QString("00:01"));
         Click(frmSettings->SpeedButton2);
         checked = true;
     });
@@ -720,12 +761,11 @@ void WindowsTest::componentsInCreationOrder() {
 
 void WindowsTest::hugePasteLeavesTheWindowAnswering_data() {
     QTest::addColumn<bool>("settingsBox"); // or the first card's answer box
-    QTest::addColumn<QString>("way");      // "Ctrl+V", "Shift+Insert", "menu" (the edit menu's Paste), "drop"
+    QTest::addColumn<QString>("way");      // "Ctrl+V", "Shift+Insert", "menu" (the edit menu's Paste)
 
     QTest::newRow("answer box, Ctrl+V") << false << "Ctrl+V";
     QTest::newRow("answer box, Shift+Insert") << false << "Shift+Insert";
     QTest::newRow("answer box, edit menu") << false << "menu";
-    QTest::newRow("answer box, dropped") << false << "drop";
     QTest::newRow("settings box, Ctrl+V") << true << "Ctrl+V";
     QTest::newRow("settings box, edit menu") << true << "menu";
 }
@@ -753,13 +793,6 @@ void WindowsTest::hugePasteLeavesTheWindowAnswering() {
             QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
         } else if (way == "Shift+Insert") {
             QTest::keyClick(widget, Qt::Key_Insert, Qt::ShiftModifier);
-        } else if (way == "drop") {
-            QMimeData dragged;
-            dragged.setText(pasted);
-            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(widget, &enter);
-            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(widget, &drop);
         } else {
             QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
             QApplication::sendEvent(widget, &open);
@@ -798,6 +831,68 @@ void WindowsTest::hugePasteLeavesTheWindowAnswering() {
     QCOMPARE(kept.size(), TEdit::maxTextLength - 1); // the Backspace took one back
     QVERIFY(kept == pasted.left(TEdit::maxTextLength - 1));
     QVERIFY2(elapsed < 200, qPrintable(QString("the window answered after %1 ms").arg(elapsed)));
+}
+
+namespace {
+
+// Dragged text whose source would never send it: any read of it is counted.
+class UnsentText : public QMimeData {
+public:
+    mutable int reads = 0;
+
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString& type) const override { return type == QStringLiteral("text/plain"); }
+
+protected:
+    QVariant retrieveData(const QString&, QMetaType) const override {
+        ++reads;
+        return QStringLiteral("7");
+    }
+};
+
+} // namespace
+
+void WindowsTest::dropsAreRefused_data() {
+    QTest::addColumn<bool>("settingsBox"); // or the first card's answer box
+    QTest::newRow("answer box") << false;
+    QTest::newRow("settings box") << true;
+}
+
+// Qt reads a drop's data where it is dropped, waiting on the source: the boxes take no drag at all,
+// so nothing is read and the text stays as it was.
+void WindowsTest::dropsAreRefused() {
+    QFETCH(bool, settingsBox);
+    Program program;
+    QVERIFY(program.Show());
+    bool checked = false;
+    const auto dropOn = [&](TEdit* box) {
+        QWidget* widget = box->Widget();
+        const QString before = Text(box);
+        UnsentText dragged;
+        QVERIFY(!widget->acceptDrops());
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &enter);
+        QVERIFY(!enter.isAccepted());
+        QDragMoveEvent move(QPoint(6, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+        QVERIFY(!move.isAccepted());
+        QDropEvent drop(QPointF(6, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &drop);
+        QVERIFY(!drop.isAccepted());
+        QCOMPARE(dragged.reads, 0);
+        QCOMPARE(Text(box), before);
+        checked = true;
+    };
+    if (settingsBox) {
+        QTimer::singleShot(0, [&] {
+            dropOn(frmSettings->iptTasksCount);
+            Click(frmSettings->SpeedButton2);
+        });
+        Click(frmMain->btnParameters);
+    } else {
+        dropOn(currentTest->tasks[0]->answerEdit);
+    }
+    QVERIFY(checked);
 }
 
 TRAINER_TEST_MAIN(WindowsTest, QApplication)

@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
@@ -86,6 +86,9 @@ EditWidget::EditWidget(QWidget* parent)
     // limit a 10 MB paste kept the window busy for a minute, shaping the whole text on every paint.
     setMaxLength(TEdit::maxTextLength);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    // A classic single-line edit takes no dropped text, and none may come here: Qt reads a drop's
+    // data on the GUI thread, so a source that never sends it held the window for 10 s.
+    setAcceptDrops(false);
 }
 
 void EditWidget::keyPressEvent(QKeyEvent* event) {
@@ -161,20 +164,16 @@ void EditWidget::mouseReleaseEvent(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);
 }
 
+void EditWidget::dragEnterEvent(QDragEnterEvent* event) {
+    event->ignore();
+}
+
+void EditWidget::dragMoveEvent(QDragMoveEvent* event) {
+    event->ignore();
+}
+
 void EditWidget::dropEvent(QDropEvent* event) {
-    const QMimeData* data = event->mimeData();
-    if (!data || !data->hasText() || data->text().size() <= maxLength()) {
-        QLineEdit::dropEvent(event);
-        return;
-    }
-    QMimeData cut;
-    cut.setText(WithinLimit(data->text()));
-    QDropEvent within(event->position(), event->possibleActions(), &cut, event->buttons(),
-                      event->modifiers());
-    within.setDropAction(event->dropAction());
-    QLineEdit::dropEvent(&within);
-    event->setDropAction(within.dropAction());
-    event->setAccepted(within.isAccepted());
+    event->ignore();
 }
 
 void EditWidget::paintEvent(QPaintEvent* event) {

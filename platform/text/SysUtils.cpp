@@ -1,5 +1,6 @@
 #include "platform/text/SysUtils.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -112,4 +113,40 @@ String Format(const char* format, ...) {
     }
     va_end(args);
     return String::FromCp1251(std::move(bytes));
+}
+
+namespace {
+
+struct HeldTicks {
+    bool held = false;
+    std::uint32_t count = 0;
+};
+
+HeldTicks heldTicks;
+
+std::uint32_t RealTickCount() {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+} // namespace
+
+std::uint32_t GetTickCount() {
+    return heldTicks.held ? heldTicks.count : RealTickCount();
+}
+
+void HoldTickCount() {
+    if (!heldTicks.held) {
+        heldTicks.count = RealTickCount();
+        heldTicks.held = true;
+    }
+}
+
+void AdvanceTickCount(std::uint32_t milliseconds) {
+    HoldTickCount();
+    heldTicks.count += milliseconds;
+}
+
+void ReleaseTickCount() {
+    heldTicks.held = false;
 }

@@ -34,3 +34,14 @@ String IntToStr(std::int64_t value);
 
 // printf-style formatting into the program's text; the format and %s arguments are Windows-1251.
 String Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Milliseconds on a monotonic clock: it neither follows changes of the system time nor loses what
+// passes while the program stalls. It wraps after 49.7 days, so a span is the difference of two
+// readings taken in this type.
+std::uint32_t GetTickCount();
+
+// The seam tests move time with, as TTimer::Tick() delivers ticks: once held, GetTickCount stands
+// still but for what AdvanceTickCount adds; released, it follows the real clock again.
+void HoldTickCount();
+void AdvanceTickCount(std::uint32_t milliseconds);
+void ReleaseTickCount();

@@ -957,6 +957,7 @@ void Monkey::ClockTicks() {
     const int before = frmMain->tmrSecond->Tag();
     const bool running = frmMain->tmrSecond->Running();
     for (int i = 0; i < ticks; ++i) {
+        AdvanceTickCount(1000);
         frmMain->tmrSecond->Tick();
     }
     const int expected = running ? before + ticks : before;
