@@ -183,6 +183,7 @@ private slots:
     void refusesWhereNoWindowCanOpen();
     void windowsCarryTheMenuEntrysNameAndIcon_data();
     void windowsCarryTheMenuEntrysNameAndIcon();
+    void startsWithNoImageFormatPlugin();
     void smallScreenShowsTheWholeDesign();
     void unusableScalesAreIgnored();
     void lostDisplayEndsWithTheProgramsLine_data();
@@ -380,6 +381,34 @@ void StartupTest::windowsCarryTheMenuEntrysNameAndIcon() {
     const QImage shown = WindowIcon(window, display, 48);
     QVERIFY2(!shown.isNull(), "no 48 x 48 _NET_WM_ICON");
     QVERIFY(LargestDifference(shown, drawn) <= 2);
+
+    trainer.kill();
+    trainer.waitForFinished(5000);
+    xServer.terminate();
+    xServer.waitForFinished(5000);
+#endif
+}
+
+// Qt reads the icon's PNG and the glyphs' BMP itself and the pictures' JPEG goes to libjpeg: no
+// image-format plugin needs loading before the first window, as none does for a bare Qt window.
+void StartupTest::startsWithNoImageFormatPlugin() {
+#ifndef XPROP_PROGRAM
+    QSKIP("needs the real-window tests (TRAINER_REALWINDOW_TESTS)");
+#else
+    QProcess xServer;
+    const QString display = StartServer(xServer, "1280x1024x24");
+    QVERIFY2(!display.isEmpty(), "the X server did not start");
+    QProcess trainer;
+    StartOnDisplay(trainer, display, {});
+    QVERIFY(trainer.waitForStarted(10000));
+    QVERIFY2(QTest::qWaitFor([&] { return !TrainerWindow(display).isEmpty(); }, 20000), "no window");
+
+    QFile maps(QString("/proc/%1/maps").arg(trainer.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString mapped = QString::fromUtf8(maps.readAll());
+    QVERIFY(mapped.contains("libQt6Gui")); // the table is the trainer's
+    const QRegularExpressionMatch plugin = QRegularExpression("\\S*/imageformats/\\S*").match(mapped);
+    QVERIFY2(!plugin.hasMatch(), qPrintable(plugin.captured()));
 
     trainer.kill();
     trainer.waitForFinished(5000);

@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QTranslator>
 #include <QWidget>
 
@@ -29,8 +32,13 @@ QIcon ProgramIcon(const char* appId, std::initializer_list<const char*> sizes) {
     }
     for (const char* size : sizes) {
         const QString file = QString(":/icons/%1/apps/%2.png").arg(QLatin1String(size), QLatin1String(appId));
-        if (QFileInfo::exists(file)) {
-            icon.addFile(file);
+        // Read as PNG and nothing else: QIcon::addFile, and a reader left to guess, ask every image-format
+        // plugin whether it knows the file, which loads all of them at start; Qt reads PNG itself.
+        QImageReader reader(file, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            icon.addPixmap(QPixmap::fromImage(image));
         }
     }
     return icon;

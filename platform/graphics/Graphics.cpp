@@ -5,11 +5,13 @@
 #include "platform/jpeg/Jpeg.h"
 #include "platform/text/SysUtils.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QPainter>
 
 QColor ToQColor(TColor color) {
@@ -257,7 +259,13 @@ QImage LoadResourceImage(const QString& path) {
     if (path.endsWith(u".jpg", Qt::CaseInsensitive) || path.endsWith(u".jpeg", Qt::CaseInsensitive)) {
         return DecodeJpeg(data);
     }
-    return QImage::fromData(data, "BMP");
+    // As BMP and nothing else: a reader left to guess asks every image-format plugin whether it knows
+    // the data, which loads all of them; Qt reads BMP itself.
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 QString DoubledPicturePath(const QString& path) {
