@@ -61,6 +61,7 @@ private:
     void ShowBoundsInsideMainForm();
     void WatchScreens();
     void FollowScreen(QScreen* screen);
+    void KeepFullScreen();
     bool FitScreenToDesign(QScreen* screen); // true if the layer's scale changed
     void ApplyScaleEverywhere();
     // The client area in design pixels that covers these pixels of a screen at the scale.
