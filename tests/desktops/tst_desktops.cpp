@@ -243,7 +243,8 @@ private:
     void CheckNoTaskOfItsOwn();
     void SwitchScreen(QSize size, bool dialogOpen);
     void AwaitLaidOut(QSize size, bool dialogOpen, const QString& moment);
-    void CheckFullScreen();
+    void CheckFullScreen(const QList<QRect>& monitors);
+    bool ReadWindowState(QString& state, QRect& geometry);
     void StartSessionBus();
 
     void KeepShot(const QString& moment);
@@ -1135,7 +1136,7 @@ void DesktopTest::coversScreen() {
     CHECKED(CheckTestKept(shot));
     QCOMPARE(CountNear(shot, screen.Mark(), statusInk, ink), 0);
     if (desktop == Desktop::Monitors) {
-        CHECKED(CheckFullScreen());
+        CHECKED(CheckFullScreen({monitor}));
         // And nothing of it on the primary monitor, where the pointer was not: the bare black root.
         const QImage whole = Grab(display);
         const QRect primary(0, 0, 1280, 1024);
@@ -1260,20 +1261,47 @@ void DesktopTest::followsScreen() {
     StagePassed();
 }
 
-// The window manager is told the window is full screen, and the window lies over the monitor it is on
-// exactly, after every change of monitors; the screenshots are of that monitor.
-void DesktopTest::CheckFullScreen() {
-    QString id;
-    QVERIFY(Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--pid", QString::number(trainer->processId())},
-                &id));
-    const QStringList ids = id.split('\n', Qt::SkipEmptyParts);
-    QVERIFY2(ids.size() == 1, qPrintable("not one visible window of the trainer: " + id));
+// The window manager is told the window is full screen, and the window lies over one of the monitors
+// exactly, after every change of monitors (a window manager may put it back on a monitor plugged back
+// in); the screenshots are then of that monitor.
+void DesktopTest::CheckFullScreen(const QList<QRect>& monitors) {
+    QElapsedTimer clock;
+    clock.start();
+    // Read until it holds twice half a second apart: the window manager may move the window on.
     QString state;
-    QVERIFY(Run(XPROP_PROGRAM, {"-id", ids[0], "_NET_WM_STATE"}, &state));
-    QVERIFY2(state.contains("_NET_WM_STATE_FULLSCREEN"), qPrintable("not full screen: " + state.trimmed()));
-    QString shell;
-    QVERIFY(Run(XDOTOOL_PROGRAM, {"getwindowgeometry", "--shell", ids[0]}, &shell));
     QRect geometry;
+    QRect before;
+    for (;;) {
+        // Where the window is briefly unmapped, it is not found.
+        const bool found = ReadWindowState(state, geometry);
+        const bool holds = found && state.contains("_NET_WM_STATE_FULLSCREEN") && monitors.contains(geometry);
+        if ((holds && geometry == before) || clock.elapsed() > 5000) {
+            break;
+        }
+        before = holds ? geometry : QRect();
+        QThread::msleep(500);
+    }
+    QVERIFY2(state.contains("_NET_WM_STATE_FULLSCREEN"), qPrintable("not full screen: " + state.trimmed()));
+    QVERIFY2(monitors.contains(geometry), qPrintable(QString("the window at %1,%2 %3x%4 covers no monitor")
+                                                         .arg(geometry.x())
+                                                         .arg(geometry.y())
+                                                         .arg(geometry.width())
+                                                         .arg(geometry.height())));
+    monitor = geometry;
+}
+
+// The state and geometry of the trainer's one visible window: false where there is not one.
+bool DesktopTest::ReadWindowState(QString& state, QRect& geometry) {
+    state = "no visible window of the trainer, or more than one";
+    geometry = QRect();
+    QString id;
+    Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--pid", QString::number(trainer->processId())}, &id);
+    const QStringList ids = id.split('\n', Qt::SkipEmptyParts);
+    QString shell;
+    if (ids.size() != 1 || !Run(XPROP_PROGRAM, {"-id", ids[0], "_NET_WM_STATE"}, &state) ||
+        !Run(XDOTOOL_PROGRAM, {"getwindowgeometry", "--shell", ids[0]}, &shell)) {
+        return false;
+    }
     for (const QString& line : shell.split('\n', Qt::SkipEmptyParts)) {
         const int value = line.section('=', 1).toInt();
         if (line.startsWith("X=")) {
@@ -1286,7 +1314,7 @@ void DesktopTest::CheckFullScreen() {
             geometry.setHeight(value);
         }
     }
-    QCOMPARE(geometry, monitor);
+    return geometry.isValid();
 }
 
 void DesktopTest::followsMonitors() {
@@ -1301,30 +1329,30 @@ void DesktopTest::followsMonitors() {
     struct Step {
         const char* what;
         QStringList xrandr;
-        QRect monitor;
+        QList<QRect> monitors; // where the window may be
     };
     const Step walk[] = {
-        {"second monitor off", {"--output", "DUMMY1", "--off"}, {0, 0, 1280, 1024}},
+        {"second monitor off", {"--output", "DUMMY1", "--off"}, {{0, 0, 1280, 1024}}},
         {"second monitor back",
          {"--output", "DUMMY1", "--mode", "1920x1080", "--right-of", "DUMMY0"},
-         {0, 0, 1280, 1024}},
+         {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}}},
         {"cloned, 1920x1080 with 1024x768",
          {"--output", "DUMMY0", "--mode", "1920x1080", "--output", "DUMMY1", "--mode", "1024x768",
           "--same-as", "DUMMY0"},
-         {0, 0, 1920, 1080}},
-        {"cloned, both 1024x768", {"--output", "DUMMY0", "--mode", "1024x768"}, {0, 0, 1024, 768}},
+         {{0, 0, 1920, 1080}}},
+        {"cloned, both 1024x768", {"--output", "DUMMY0", "--mode", "1024x768"}, {{0, 0, 1024, 768}}},
         {"cloned, the laptop back to 1920x1080",
          {"--output", "DUMMY0", "--mode", "1920x1080"},
-         {0, 0, 1920, 1080}},
+         {{0, 0, 1920, 1080}}},
     };
     int number = 0;
     for (const Step& step : walk) {
         qInfo("%s", step.what);
         ++number;
         QVERIFY2(Run(XRANDR_PROGRAM, step.xrandr), qPrintable(QString("xrandr: ") + step.what));
-        monitor = step.monitor;
+        CHECKED(CheckFullScreen(step.monitors));
         CHECKED(AwaitLaidOut(monitor.size(), false, QString("step%1").arg(number)));
-        CHECKED(CheckFullScreen());
+        CHECKED(CheckFullScreen({monitor}));
     }
     StagePassed();
 }
