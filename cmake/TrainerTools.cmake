@@ -74,6 +74,15 @@ trainer_feature_file(TRAINER_DESKTOP_TESTS QT_WAYLAND_PLUGIN "libqwayland-generi
                      "${qt_libraries}/qt6/plugins/platforms" PACKAGE qt6-wayland)
 trainer_feature_decide(TRAINER_DESKTOP_TESTS)
 
+# The two monitors of the desktops' test again under kwin_x11 with lxqt-panel, the desktop of the
+# classrooms that run LXQt with KWin: not among the test packages (run-tests.sh leaves it AUTO).
+# Debian: kwin-x11, lxqt-panel.
+trainer_feature(TRAINER_KWIN_X11_TESTS "the trainer's two monitors under kwin_x11 with lxqt-panel" TESTS)
+trainer_feature_program(TRAINER_KWIN_X11_TESTS KWIN_X11_PROGRAM kwin_x11 PACKAGE kwin-x11)
+trainer_feature_program(TRAINER_KWIN_X11_TESTS LXQT_PANEL_PROGRAM lxqt-panel PACKAGE lxqt-panel)
+trainer_feature_need(TRAINER_KWIN_X11_TESTS TRAINER_DESKTOP_TESTS_ENABLED "the desktops' test is not built")
+trainer_feature_decide(TRAINER_KWIN_X11_TESTS)
+
 # The trainer under KWin's Wayland with maliit's on-screen keyboard. None of it is among the test
 # packages, as a classroom's test run does not need a whole Plasma desktop: run-tests.sh leaves it
 # AUTO. Debian: kwin-wayland, maliit-keyboard, qtwayland5, plasma-wayland-protocols, libwayland-dev.

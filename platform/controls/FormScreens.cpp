@@ -49,6 +49,15 @@ void TForm::WatchScreens() {
         QObject::disconnect(window->screenOfWindow);
         window->screenOfWindow = QObject::connect(handle, &QWindow::screenChanged, &window->context,
                                                   [this](QScreen* screen) { FollowScreen(screen); });
+        // The widget learns of the new state after this signal: look once it has.
+        QObject::disconnect(window->stateOfWindow);
+        QObject* context = &window->context;
+        window->stateOfWindow =
+            QObject::connect(handle, &QWindow::windowStateChanged, context, [this, context] {
+                if (window->keepFullScreen) {
+                    QTimer::singleShot(0, context, [this] { KeepFullScreen(); });
+                }
+            });
     }
     if (window->watchingScreens) {
         return;
@@ -103,6 +112,23 @@ void TForm::FollowScreen(QScreen* screen) {
     if (rescaled) {
         ApplyScaleEverywhere();
     }
+    window->keepFullScreen = true;
+    KeepFullScreen();
+}
+
+// A borderless maximised form is full screen on whichever screen it follows; asked again only where
+// the state was lost, and once, so that a window manager that will not have it sees no loop.
+void TForm::KeepFullScreen() {
+    if (!window->keepFullScreen || borderStyle != bsNone || windowState != wsMaximized ||
+        !Widget()->isVisible() || InsideMainForm()) {
+        return;
+    }
+    const Qt::WindowStates state = Widget()->windowState();
+    if (state & (Qt::WindowFullScreen | Qt::WindowMinimized)) {
+        return;
+    }
+    window->keepFullScreen = false;
+    Widget()->setWindowState(Qt::WindowFullScreen);
 }
 
 // The scale of the design for the screen: where the screen, in Qt's pixels, is smaller than the

@@ -16,6 +16,10 @@
 struct FormWindow {
     QObject context; // the screen connections end with it
     QMetaObject::Connection screenOfWindow;
+    QMetaObject::Connection stateOfWindow;
+    // Since the last change of screen, a full-screen state the window system drops is asked for again
+    // once: Qt 6.4's xcb window reports no state after its geometry changes.
+    bool keepFullScreen = false;
     QPointer<QWidget> shield;
     QPointer<QWidget> focusBelow;
     bool watchingScreens = false;

@@ -66,6 +66,7 @@ private:
     // of the bounds of the forms inside it; the form to fit there tells which part.
     QRect FreeOfKeyboard(QSize form) const;
     void FollowScreen(QScreen* screen);
+    void KeepFullScreen();
     bool FitScreenToDesign(QScreen* screen); // true if the layer's scale changed
     void ApplyScaleEverywhere();
     // The client area in design pixels that covers these pixels of a screen at the scale.

@@ -7,6 +7,8 @@
 //            open for some, at TRAINER_DESKTOP_DPI (96 unless set);
 //   monitors openbox on Xorg with the dummy driver and two monitors side by side, 1280x1024 the
 //            primary and 1920x1080 right of it, the pointer on the second when the trainer starts;
+//            with TRAINER_DESKTOP_WM=kwin, kwin_x11 with lxqt-panel on a session bus instead; then
+//            the second monitor unplugged and plugged back, and the two cloned at one mode and another;
 //   small    openbox with tint2 on a screen of TRAINER_DESKTOP_SCREEN (800x600, say) at
 //            TRAINER_DESKTOP_DPI (144: a desktop set to 150 %), the trainer given
 //            TRAINER_DESKTOP_QT_SCALE as QT_SCALE_FACTOR (1.5: 150 % in the session's environment).
@@ -195,6 +197,7 @@ private slots:
     void namedAsTheMenuEntry();
     void keysAnswerFirstCard();
     void followsScreen();
+    void followsMonitors();
     void dialogAboveWindow();
     void crossGivesKeysBack();
     void saveStartsNewTest();
@@ -239,6 +242,10 @@ private:
     void CheckDialogPlace(const QImage& shot);
     void CheckNoTaskOfItsOwn();
     void SwitchScreen(QSize size, bool dialogOpen);
+    void AwaitLaidOut(QSize size, bool dialogOpen, const QString& moment);
+    void CheckFullScreen(const QList<QRect>& monitors);
+    bool ReadWindowState(QString& state, QRect& geometry);
+    void StartSessionBus();
 
     void KeepShot(const QString& moment);
     bool BeginStage();
@@ -259,6 +266,7 @@ private:
     QProcess* trainer = nullptr;
     bool sessionOk = false;
     QString serverMissing; // why the resizing Xorg could not start
+    bool kwin = false;     // the two monitors under kwin_x11 rather than openbox
     QRect monitor;         // of two monitors, the one the trainer is to start on, in the root's pixels
     QImage lastShot;       // as the checks see it, in design pixels
     QImage lastRaw;        // as the screen showed it
@@ -475,19 +483,7 @@ void DesktopTest::StartDesktop() {
         return;
     case Desktop::Xfce: {
         // xfwm4 and xfce4-panel keep their settings in xfconfd, which the session bus starts.
-        QProcess* bus = nullptr;
-        CHECKED(bus = Start("dbus-daemon", DBUS_DAEMON_PROGRAM,
-                            {"--session", "--nofork", "--nopidfile", "--print-address=1"}, Environment(),
-                            Output::ToTest));
-        QElapsedTimer clock;
-        clock.start();
-        QByteArray address;
-        while (!address.contains('\n') && clock.elapsed() < 10000 && bus->state() == QProcess::Running) {
-            bus->waitForReadyRead(200);
-            address += bus->readAllStandardOutput();
-        }
-        busAddress = QString::fromLatin1(address.trimmed());
-        QVERIFY2(!busAddress.isEmpty(), "the session bus reported no address");
+        CHECKED(StartSessionBus());
         CHECKED(Start("xfwm4", XFWM4_PROGRAM, {}, Environment()));
         CHECKED(Start("xfce4-panel", XFCE4_PANEL_PROGRAM, {}, Environment()));
         CHECKED(WaitForWindowManager("xfce4-panel"));
@@ -519,10 +515,39 @@ void DesktopTest::StartDesktop() {
     case Desktop::Resize:
         return; // no window manager: the trainer alone on the screen
     case Desktop::Monitors:
+        if (kwin) {
+            CHECKED(StartSessionBus());
+            CHECKED(Start("kwin_x11", KWIN_X11_PROGRAM, {}, Environment()));
+            CHECKED(Start("lxqt-panel", LXQT_PANEL_PROGRAM, {}, Environment()));
+            CHECKED(WaitForWindowManager({}));
+            QElapsedTimer clock;
+            clock.start();
+            while (!Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--class", "lxqt-panel"})) {
+                QVERIFY2(clock.elapsed() < 30000, "lxqt-panel not mapped after 30 s");
+                QThread::msleep(100);
+            }
+            return;
+        }
         CHECKED(Start("openbox", OPENBOX_PROGRAM, {}, Environment()));
         CHECKED(WaitForWindowManager({}));
         return;
     }
+}
+
+void DesktopTest::StartSessionBus() {
+    QProcess* bus = nullptr;
+    CHECKED(bus = Start("dbus-daemon", DBUS_DAEMON_PROGRAM,
+                        {"--session", "--nofork", "--nopidfile", "--print-address=1"}, Environment(),
+                        Output::ToTest));
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray address;
+    while (!address.contains('\n') && clock.elapsed() < 10000 && bus->state() == QProcess::Running) {
+        bus->waitForReadyRead(200);
+        address += bus->readAllStandardOutput();
+    }
+    busAddress = QString::fromLatin1(address.trimmed());
+    QVERIFY2(!busAddress.isEmpty(), "the session bus reported no address");
 }
 
 void DesktopTest::StartTrainer() {
@@ -953,6 +978,11 @@ void DesktopTest::SwitchScreen(QSize size, bool dialogOpen) {
     QVERIFY2(Run(XRANDR_PROGRAM,
                  {"--output", "DUMMY0", "--mode", QString("%1x%2").arg(size.width()).arg(size.height())}),
              "xrandr could not switch the screen");
+    AwaitLaidOut(size, dialogOpen,
+                 QString("%1x%2%3").arg(size.width()).arg(size.height()).arg(dialogOpen ? "-dialog" : ""));
+}
+
+void DesktopTest::AwaitLaidOut(QSize size, bool dialogOpen, const QString& moment) {
     pixels = size;
     FitDesign();
     // Laid out again once the status bar and the rule sit at the new bottom edge, the cross at the new
@@ -974,7 +1004,7 @@ void DesktopTest::SwitchScreen(QSize size, bool dialogOpen) {
                    Distance(PixelAt(s, screen.Card(answered, cardsShown) + QPoint(600, 70)), white) <= exact;
         },
         10000);
-    KeepShot(QString("%1x%2%3").arg(size.width()).arg(size.height()).arg(dialogOpen ? "-dialog" : ""));
+    KeepShot(moment);
     CHECKED(CheckCoversScreen(shot));
     if (dialogOpen) {
         CHECKED(CheckDialogPlace(shot));
@@ -1025,6 +1055,13 @@ void DesktopTest::initTestCase() {
     if (desktop == Desktop::Monitors) {
         monitor = QRect(1280, 0, 1920, 1080); // the second monitor, where the screenshots are taken
         pixels = monitor.size();
+        const QString manager = qEnvironmentVariable("TRAINER_DESKTOP_WM", "openbox");
+        QVERIFY2(manager == "openbox" || manager == "kwin", "TRAINER_DESKTOP_WM must be openbox or kwin");
+        kwin = manager == "kwin";
+        if (kwin) {
+            QVERIFY2(*KWIN_X11_PROGRAM && *LXQT_PANEL_PROGRAM, "kwin_x11 and lxqt-panel were not found");
+            desktopName += "-kwin";
+        }
     }
     if (desktop == Desktop::Resize) {
         pixels = resizeStart;
@@ -1099,6 +1136,7 @@ void DesktopTest::coversScreen() {
     CHECKED(CheckTestKept(shot));
     QCOMPARE(CountNear(shot, screen.Mark(), statusInk, ink), 0);
     if (desktop == Desktop::Monitors) {
+        CHECKED(CheckFullScreen({monitor}));
         // And nothing of it on the primary monitor, where the pointer was not: the bare black root.
         const QImage whole = Grab(display);
         const QRect primary(0, 0, 1280, 1024);
@@ -1219,6 +1257,102 @@ void DesktopTest::followsScreen() {
             CHECKED(Park());
             CHECKED(AnswerByKeys());
         }
+    }
+    StagePassed();
+}
+
+// The window manager is told the window is full screen, and the window lies over one of the monitors
+// exactly, after every change of monitors (a window manager may put it back on a monitor plugged back
+// in); the screenshots are then of that monitor.
+void DesktopTest::CheckFullScreen(const QList<QRect>& monitors) {
+    QElapsedTimer clock;
+    clock.start();
+    // Read until it holds twice half a second apart: the window manager may move the window on.
+    QString state;
+    QRect geometry;
+    QRect before;
+    for (;;) {
+        // Where the window is briefly unmapped, it is not found.
+        const bool found = ReadWindowState(state, geometry);
+        const bool holds = found && state.contains("_NET_WM_STATE_FULLSCREEN") && monitors.contains(geometry);
+        if ((holds && geometry == before) || clock.elapsed() > 5000) {
+            break;
+        }
+        before = holds ? geometry : QRect();
+        QThread::msleep(500);
+    }
+    QVERIFY2(state.contains("_NET_WM_STATE_FULLSCREEN"), qPrintable("not full screen: " + state.trimmed()));
+    QVERIFY2(monitors.contains(geometry), qPrintable(QString("the window at %1,%2 %3x%4 covers no monitor")
+                                                         .arg(geometry.x())
+                                                         .arg(geometry.y())
+                                                         .arg(geometry.width())
+                                                         .arg(geometry.height())));
+    monitor = geometry;
+}
+
+// The state and geometry of the trainer's one visible window: false where there is not one.
+bool DesktopTest::ReadWindowState(QString& state, QRect& geometry) {
+    state = "no visible window of the trainer, or more than one";
+    geometry = QRect();
+    QString id;
+    Run(XDOTOOL_PROGRAM, {"search", "--onlyvisible", "--pid", QString::number(trainer->processId())}, &id);
+    const QStringList ids = id.split('\n', Qt::SkipEmptyParts);
+    QString shell;
+    if (ids.size() != 1 || !Run(XPROP_PROGRAM, {"-id", ids[0], "_NET_WM_STATE"}, &state) ||
+        !Run(XDOTOOL_PROGRAM, {"getwindowgeometry", "--shell", ids[0]}, &shell)) {
+        return false;
+    }
+    for (const QString& line : shell.split('\n', Qt::SkipEmptyParts)) {
+        const int value = line.section('=', 1).toInt();
+        if (line.startsWith("X=")) {
+            geometry.moveLeft(value);
+        } else if (line.startsWith("Y=")) {
+            geometry.moveTop(value);
+        } else if (line.startsWith("WIDTH=")) {
+            geometry.setWidth(value);
+        } else if (line.startsWith("HEIGHT=")) {
+            geometry.setHeight(value);
+        }
+    }
+    return geometry.isValid();
+}
+
+void DesktopTest::followsMonitors() {
+    if (desktop != Desktop::Monitors) {
+        QSKIP("two monitors only under Xorg with the dummy driver");
+    }
+    if (!BeginStage()) {
+        QSKIP("an earlier stage failed, so the trainer is in an unknown state");
+    }
+    // A projector unplugged from a laptop and plugged back, then the two showing one picture: the
+    // window stays on the primary monitor, the one left, and follows its modes.
+    struct Step {
+        const char* what;
+        QStringList xrandr;
+        QList<QRect> monitors; // where the window may be
+    };
+    const Step walk[] = {
+        {"second monitor off", {"--output", "DUMMY1", "--off"}, {{0, 0, 1280, 1024}}},
+        {"second monitor back",
+         {"--output", "DUMMY1", "--mode", "1920x1080", "--right-of", "DUMMY0"},
+         {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}}},
+        {"cloned, 1920x1080 with 1024x768",
+         {"--output", "DUMMY0", "--mode", "1920x1080", "--output", "DUMMY1", "--mode", "1024x768",
+          "--same-as", "DUMMY0"},
+         {{0, 0, 1920, 1080}}},
+        {"cloned, both 1024x768", {"--output", "DUMMY0", "--mode", "1024x768"}, {{0, 0, 1024, 768}}},
+        {"cloned, the laptop back to 1920x1080",
+         {"--output", "DUMMY0", "--mode", "1920x1080"},
+         {{0, 0, 1920, 1080}}},
+    };
+    int number = 0;
+    for (const Step& step : walk) {
+        qInfo("%s", step.what);
+        ++number;
+        QVERIFY2(Run(XRANDR_PROGRAM, step.xrandr), qPrintable(QString("xrandr: ") + step.what));
+        CHECKED(CheckFullScreen(step.monitors));
+        CHECKED(AwaitLaidOut(monitor.size(), false, QString("step%1").arg(number)));
+        CHECKED(CheckFullScreen({monitor}));
     }
     StagePassed();
 }
