@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,56 @@ void DropUnusableScales() {
     }
 }
 
+// Qt scales the screen by the desktop's DPI (X11's Xft.dpi, or Xft/DPI from a settings manager)
+// over 96, whatever its size: a million made a screen of 1280 pixels less than one wide, and the
+// window had nowhere to go. Such a DPI is dropped as an unusable scale is: the program starts again
+// at once at the desktop's normal 96, which QT_FONT_DPI sets ahead of the desktop's, and says so.
+// Qt reads that variable once a process, so a fresh process is the only way it takes it.
+constexpr const char normalDpi[] = "96";
+
+bool ScreenScaledToNothing(const QScreen* screen) {
+    return screen && screen->geometry().isEmpty() && screen->devicePixelRatio() > 1 &&
+           qEnvironmentVariable("QT_FONT_DPI") != QLatin1String(normalDpi);
+}
+
+// The command line as the process was started, read back from the kernel: Qt's application was
+// given the program's name alone.
+[[noreturn]] void StartAgainAtNormalDpi(const QScreen* screen) {
+    const QString english = QString("the desktop's DPI of %1 would scale the screen to nothing; started "
+                                    "at %2 DPI instead")
+                                .arg(qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio()))
+                                .arg(QLatin1String(normalDpi));
+    if (heldStandardError) {
+        heldStandardError->Release(false);
+    }
+    if (program.unusableDpi) {
+        std::fprintf(stderr, "%s\n", program.unusableDpi);
+    }
+    if (program.windowClass) {
+        std::fprintf(stderr, "%s: ", program.windowClass);
+    }
+    std::fprintf(stderr, "%s\n", english.toUtf8().constData());
+    std::fflush(stderr);
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> words;
+    for (size_t at = 0; at < line.size();) {
+        const size_t end = std::min(line.find('\0', at), line.size());
+        words.emplace_back(line, at, end - at);
+        at = end + 1;
+    }
+    std::vector<char*> arguments;
+    for (std::string& word : words) {
+        arguments.push_back(word.data());
+    }
+    arguments.push_back(nullptr);
+    qputenv("QT_FONT_DPI", normalDpi);
+    if (!words.empty()) {
+        execv("/proc/self/exe", arguments.data());
+    }
+    RefuseToStart(program.noScreen, QString("the program could not be started again: %1").arg(english));
+}
+
 } // namespace
 
 std::unique_ptr<QApplication> StartQt(int& argc, char** argv, const TProgramIdentity& identity) {
@@ -201,6 +253,9 @@ std::unique_ptr<QApplication> StartQt(int& argc, char** argv, const TProgramIden
     HeldStandardError heldError;
     heldStandardError = &heldError;
     auto application = std::make_unique<QApplication>(argc, argv);
+    if (ScreenScaledToNothing(QGuiApplication::primaryScreen())) {
+        StartAgainAtNormalDpi(QGuiApplication::primaryScreen());
+    }
     heldError.Release(true);
     heldStandardError = nullptr;
     qInstallMessageHandler(WatchForLostDisplay);
