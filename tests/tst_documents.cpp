@@ -1,6 +1,7 @@
-// The README, the manual pages and the menu entry against the program's own rules: the settings' ranges and
-// defaults, the help box's words and the marks' bounds. The documents stay plain text that anyone
-// edits; this is what tells when one of them no longer says what the program does.
+// The README, the manual pages and the menu entry against the program's own rules: the settings'
+// ranges and defaults, the help box's words, the marks' bounds and the menu's languages. The
+// documents stay plain text that anyone edits; this is what tells when one of them no longer says
+// what the program does.
 #include "forms/Unit1.h"
 #include "forms/settings.h"
 
