@@ -228,6 +228,7 @@ bool ScreenScaledToNothing(const QScreen* screen) {
         at = end + 1;
     }
     std::vector<char*> arguments;
+    arguments.reserve(words.size() + 1);
     for (std::string& word : words) {
         arguments.push_back(word.data());
     }
