@@ -541,13 +541,15 @@ void StartupTest::dpiThatScalesTheScreenToNothingIsDropped_data() {
     QTest::addColumn<bool>("dropped");
     QTest::newRow("96") << "96" << false;
     QTest::newRow("the largest that leaves a pixel") << "98304" << false;
+    QTest::newRow("one past it: a pixel taller than the screen") << "100000" << true;
     QTest::newRow("a million") << "1000000" << true;
     QTest::newRow("the largest int") << "2147483647" << true;
 }
 
-// The desktop's DPI (Xft.dpi) scales Qt's screen: one that scales it to nothing is dropped as a
-// scale no screen has, and the trainer starts at 96, says so in both languages, and covers the
-// screen. Up to the largest that leaves a screen, the desktop's DPI stands and nothing is said.
+// The desktop's DPI (Xft.dpi) scales Qt's screen: one that scales it to nothing, or to a pixel
+// larger than the screen, is dropped as a scale no screen has, and the trainer starts at 96, says
+// so in both languages, and covers the screen. Up to the largest that leaves a pixel within the
+// screen, the desktop's DPI stands and nothing is said.
 void StartupTest::dpiThatScalesTheScreenToNothingIsDropped() {
 #if !defined(XPROP_PROGRAM) || !defined(XRDB_PROGRAM)
     QSKIP("needs Xvfb, xdotool and xrdb");
@@ -594,8 +596,12 @@ void StartupTest::dpiThatScalesTheScreenToNothingIsDropped() {
     QCOMPARE(
         err.contains("equation-trainer: the desktop's DPI of " + dpi + " would scale the screen to nothing"),
         dropped);
+    const QRegularExpressionMatch size = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(geometry);
+    QVERIFY2(size.hasMatch(), qPrintable(geometry));
     if (dropped) {
         QVERIFY2(geometry.contains("Geometry: 1280x1024"), qPrintable(geometry));
+    } else {
+        QVERIFY2(size.captured(1).toInt() <= 1280 && size.captured(2).toInt() <= 1024, qPrintable(geometry));
     }
 #endif
 }

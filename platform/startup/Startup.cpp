@@ -191,14 +191,20 @@ void DropUnusableScales() {
 
 // Qt scales the screen by the desktop's DPI (X11's Xft.dpi, or Xft/DPI from a settings manager)
 // over 96, whatever its size: a million made a screen of 1280 pixels less than one wide, and the
-// window had nowhere to go. Such a DPI is dropped as an unusable scale is: the program starts again
-// at once at the desktop's normal 96, which QT_FONT_DPI sets ahead of the desktop's, and says so.
-// Qt reads that variable once a process, so a fresh process is the only way it takes it.
+// window had nowhere to go. Up to 1024 times 96 (98,304) one scaled pixel is left, and the window
+// still fits a 1280 x 1024 screen; past that it is larger than the screen, or none is left. Such a
+// DPI is dropped as an unusable scale is: the program starts again at once at the desktop's normal
+// 96, which QT_FONT_DPI sets ahead of the desktop's, and says so. Qt reads that variable once a
+// process, so a fresh process is the only way it takes it.
 constexpr const char normalDpi[] = "96";
+constexpr double largestScale = 1024;
 
 bool ScreenScaledToNothing(const QScreen* screen) {
-    return screen && screen->geometry().isEmpty() && screen->devicePixelRatio() > 1 &&
-           qEnvironmentVariable("QT_FONT_DPI") != QLatin1String(normalDpi);
+    if (!screen || qEnvironmentVariable("QT_FONT_DPI") == QLatin1String(normalDpi)) {
+        return false;
+    }
+    const double scale = screen->devicePixelRatio();
+    return scale > largestScale || (scale > 1 && screen->geometry().isEmpty());
 }
 
 // The command line as the process was started, read back from the kernel: Qt's application was
