@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "equation/Expression.h"
 #include "forms/Unit1.h"
 #include "forms/settings.h"
 #include "platform/Platform.h"
@@ -26,6 +27,19 @@ namespace {
 
 constexpr int sheetSize = Test::slotCount; // no end of the test in the way of the measured cards
 
+// The active card's root typed into its box key by key, as a pupil types it, so that the Enter
+// measured reads a number and marks the card right.
+void TypeTheRoot() {
+    const Task* task = currentTest->tasks[currentTest->createdCount - 1];
+    for (const QChar c : QString::number(task->expression->GetAnswer())) {
+        const Qt::Key key = c == '-' ? Qt::Key_Minus : Qt::Key(Qt::Key_0 + c.digitValue());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(QApplication::focusWidget(), &release);
+    }
+}
+
 void PressEnter() {
     QWidget* focus = QApplication::focusWidget();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
@@ -41,7 +55,7 @@ void PressEnter() {
     QCoreApplication::processEvents();
 }
 
-// A new sheet whose card `card` (from 1) is the active one, painted and settled.
+// A new sheet whose card `card` (from 1) is the active one, its root typed, painted and settled.
 void SheetAt(int card) {
     delete currentTest;
     currentTest = nullptr;
@@ -49,6 +63,8 @@ void SheetAt(int card) {
     for (int answered = 1; answered < card; ++answered) {
         currentTest->AnswerCurrent();
     }
+    QCoreApplication::processEvents();
+    TypeTheRoot();
     QCoreApplication::processEvents();
 }
 
@@ -126,6 +142,8 @@ void EnterToNextCard(benchmark::State& state) {
     }
     if (currentTest->createdCount != card + 1 || !currentTest->tasks[card]->answerEdit->Focused()) {
         state.SkipWithError("Enter did not bring the next card");
+    } else if (currentTest->rightCount != 1) {
+        state.SkipWithError("the typed root was not read as the right answer");
     }
 }
 BENCHMARK(EnterToNextCard)
@@ -141,14 +159,25 @@ BENCHMARK(EnterToNextCard)
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // A 1280 x 1024 screen, on which the work region shows about 540,000 pixels.
+    // A 1280 x 1024 screen, on which the work region shows about 540,000 pixels, whatever the
+    // caller's environment would give: the figures are comparable only on the same screen.
     QTemporaryFile screen;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && screen.open()) {
-        screen.write(R"({ "screens": [ { "name": "bench", "x": 0, "y": 0, "width": 1280, "height": 1024,
-                                         "logicalDpi": 96, "logicalBaseDpi": 96 } ] })");
-        screen.flush();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen.fileName()));
+    if (!screen.open()) {
+        std::fprintf(stderr, "bench_sheet: no temporary file for the screen's description\n");
+        return 1;
     }
+    screen.write(R"({ "screens": [ { "name": "bench", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                                     "logicalDpi": 96, "logicalBaseDpi": 96 } ] })");
+    screen.flush();
+    for (const char* name : {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
+                             "QT_ENABLE_HIGHDPI_SCALING", "QT_USE_PHYSICAL_DPI"}) {
+        if (qEnvironmentVariableIsSet(name)) {
+            std::fprintf(stderr, "bench_sheet: %s=%s ignored, the bench runs on its own 1280 x 1024 screen\n",
+                         name, qgetenv(name).constData());
+            qunsetenv(name);
+        }
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen.fileName()));
     TApplication application(1, argv);
     Application->Initialize();
     Application->CreateForm(frmMain);

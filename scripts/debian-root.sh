@@ -59,7 +59,7 @@ ensure_base() {
         echo "Making a bare Debian $release in $base" >&2
         rm -rf --one-file-system "$base.partial"
         # In a mount namespace of its own, so that the mounts of a failed debootstrap go with it.
-        unshare --mount --propagation private \
+        unshare --mount --propagation "$propagation" \
             debootstrap --variant=minbase --include=git,ca-certificates \
             "$release" "$base.partial" "$(debian_mirror)" "$script" >"$CACHE/debootstrap-$release.log" 2>&1 || {
             echo "debootstrap failed; its log: $CACHE/debootstrap-$release.log" >&2
@@ -186,11 +186,22 @@ done
 [ -e /usr/share/keyrings/debian-archive-keyring.gpg ] || host_missing+=(debian-archive-keyring)
 if [ ${#host_missing[@]} -gt 0 ]; then
     echo "Installing: ${host_missing[*]}" >&2
-    if ! { DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${host_missing[@]}" >/dev/null; }; then
+    # apt waits for a busy package manager (a first boot's upgrades) rather than failing at once.
+    if ! { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq &&
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+            --no-install-recommends "${host_missing[@]}" >/dev/null; }; then
         echo "apt-get could not install: ${host_missing[*]}" >&2
         exit 1
     fi
+fi
+
+# The new mount namespaces' mounts are made private to them by remounting / as private, which only a
+# mount point can be: inside a plain chroot / is none, and unshare refuses. There the namespaces keep
+# the propagation they are given; the mounts made in them are undone on the way out all the same.
+propagation=private
+if ! unshare --mount --propagation private true 2>/dev/null; then
+    propagation=unchanged
+    echo "/ is no mount point (a chroot?): the root's mounts are not made private to it" >&2
 fi
 
 archives="$CACHE/apt-archives-$release"
@@ -221,5 +232,5 @@ fi
 
 # The mounts and every process the command starts end with this namespace, even on failure or when
 # this script is interrupted.
-unshare --mount --pid --fork --kill-child --propagation private \
+unshare --mount --pid --fork --kill-child --propagation "$propagation" \
     "$SELF" --inside "$root" "$mode" "$network" "$checkout" "$archives" "$@"

@@ -21,9 +21,44 @@ BUILD_PACKAGES="$BUILD_PACKAGES qt6-wayland"
 clang_runtime_package() {
     apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/libclang-rt-\1-dev/p' | head -n 1
 }
+# Right after a desktop's first start apt is often busy (unattended upgrades, a software centre):
+# apt-get waits up to 10 minutes for its locks rather than failing at once, and the user is told why
+# nothing happens, in one line, with the program that holds them.
+APT_WAIT=(-o DPkg::Lock::Timeout=600)
+package_manager_holder() {
+    local lock inode pid
+    for lock in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock; do
+        inode="$(stat -c %i "$lock" 2>/dev/null)" || continue
+        # /proc/locks: "1: POSIX ADVISORY WRITE PID MAJOR:MINOR:INODE START END"
+        pid="$(awk -v inode="$inode" '{ for (i = 1; i < NF; i++) if ($(i + 1) ~ ":" inode "$") { print $i; exit } }' /proc/locks)"
+        if [ -n "$pid" ]; then
+            echo "$(cat "/proc/$pid/comm" 2>/dev/null || echo "process") (pid $pid)"
+            return 0
+        fi
+    done
+    return 1
+}
+# Until no other program holds the package manager's locks: the lists' lock, which apt-get update
+# takes, is waited for here, as apt waits only for dpkg's.
+wait_for_package_manager() {
+    local holder waited=0
+    if holder="$(package_manager_holder)"; then
+        echo "Waiting for the package manager, busy with $holder (up to 10 minutes)..." >&2
+        while package_manager_holder >/dev/null && [ "$waited" -lt 600 ]; do
+            sleep 2
+            waited=$((waited + 2))
+        done
+    fi
+}
+apt_get() {
+    wait_for_package_manager
+    apt-get "${APT_WAIT[@]}" "$@"
+}
+
 # A system whose package lists were never fetched (a fresh container) knows no clang yet.
 if [ -z "$(clang_runtime_package)" ] && [ "$(id -u)" -eq 0 ]; then
-    apt-get update -qq >/dev/null 2>&1 || true
+    wait_for_package_manager
+    apt-get "${APT_WAIT[@]}" update -qq >/dev/null 2>&1 || true
 fi
 
 # What the tests need besides the build: the real X server and its drivers, benchmarks, the fuzzer.
@@ -59,7 +94,7 @@ ensure_packages() {
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}"
         export DEBIAN_FRONTEND=noninteractive
-        if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
+        if ! { apt_get update -qq && apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
             echo "apt-get could not install: ${missing[*]}" >&2
             exit 1
         fi

@@ -1,6 +1,7 @@
-// The README and the manual pages against the program's own rules: the settings' ranges and
-// defaults, the help box's words and the marks' bounds. The documents stay plain text that anyone
-// edits; this is what tells when one of them no longer says what the program does.
+// The README, the manual pages and the menu entry against the program's own rules: the settings'
+// ranges and defaults, the help box's words, the marks' bounds and the menu's languages. The
+// documents stay plain text that anyone edits; this is what tells when one of them no longer says
+// what the program does.
 #include "forms/Unit1.h"
 #include "forms/settings.h"
 
@@ -71,6 +72,8 @@ private slots:
     void readmeScale();
     void manPageArguments_data();
     void manPageArguments();
+    void menuEntryInALanguage_data();
+    void menuEntryInALanguage();
 };
 
 void DocumentsTest::readmeTable() {
@@ -176,6 +179,41 @@ void DocumentsTest::manPageArguments() {
                                              : QString("%1 > %2").arg(rule.mark).arg(rule.above));
     }
     QCOMPARE(written, rules);
+}
+
+void DocumentsTest::menuEntryInALanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("russian");
+    QTest::newRow("German") << "de_DE" << false;
+    QTest::newRow("English") << "en_GB" << false;
+    QTest::newRow("Russian") << "ru_RU" << true;
+    QTest::newRow("Ukrainian") << "uk_UA" << false;
+}
+
+// What a menu shows in a language: the key for language_COUNTRY, else for the language, else the
+// untranslated one. The name, the generic name and the comment are all in one language, English
+// where the entry has no translation for the desktop's.
+void DocumentsTest::menuEntryInALanguage() {
+    QFETCH(QString, language);
+    QFETCH(bool, russian);
+    const QString entry = ReadSource("data/io.github.equation_trainer.desktop");
+    QVERIFY2(!entry.isEmpty(), "the desktop entry not found in " SOURCE_DIR);
+    QHash<QString, QString> values;
+    for (const QString& line : entry.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && !line.startsWith('#')) {
+            values.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+        }
+    }
+    const QString shortLanguage = language.section('_', 0, 0);
+    for (const QString key : {"Name", "GenericName", "Comment", "Keywords"}) {
+        const QString read = values.value(key + "[" + language + "]",
+                                          values.value(key + "[" + shortLanguage + "]", values.value(key)));
+        QVERIFY2(!read.isEmpty(), qPrintable(key));
+        const bool cyrillic = read.contains(QRegularExpression("[\\x{0400}-\\x{04FF}]"));
+        const bool latin = read.contains(QRegularExpression("[A-Za-z]"));
+        QVERIFY2(cyrillic == russian && latin != russian, qPrintable(key + ": " + read));
+    }
 }
 
 QTEST_APPLESS_MAIN(DocumentsTest)

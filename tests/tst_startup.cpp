@@ -186,6 +186,8 @@ private slots:
     void startsWithNoImageFormatPlugin();
     void smallScreenShowsTheWholeDesign();
     void unusableScalesAreIgnored();
+    void dpiThatScalesTheScreenToNothingIsDropped_data();
+    void dpiThatScalesTheScreenToNothingIsDropped();
     void lostDisplayEndsWithTheProgramsLine_data();
     void lostDisplayEndsWithTheProgramsLine();
 };
@@ -560,6 +562,76 @@ void StartupTest::unusableScalesAreIgnored() {
     }
     xServer.terminate();
     xServer.waitForFinished(5000);
+#endif
+}
+
+void StartupTest::dpiThatScalesTheScreenToNothingIsDropped_data() {
+    QTest::addColumn<QString>("dpi");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("96") << "96" << false;
+    QTest::newRow("the largest that leaves a pixel") << "98304" << false;
+    QTest::newRow("one past it: a pixel taller than the screen") << "100000" << true;
+    QTest::newRow("a million") << "1000000" << true;
+    QTest::newRow("the largest int") << "2147483647" << true;
+}
+
+// The desktop's DPI (Xft.dpi) scales Qt's screen: one that scales it to nothing, or to a pixel
+// larger than the screen, is dropped as a scale no screen has, and the trainer starts at 96, says
+// so in both languages, and covers the screen. Up to the largest that leaves a pixel within the
+// screen, the desktop's DPI stands and nothing is said.
+void StartupTest::dpiThatScalesTheScreenToNothingIsDropped() {
+#if !defined(XPROP_PROGRAM) || !defined(XRDB_PROGRAM)
+    QSKIP("needs Xvfb, xdotool and xrdb");
+#else
+    QFETCH(QString, dpi);
+    QFETCH(bool, dropped);
+    QProcess xServer;
+    const QString display = StartServer(xServer, "1280x1024x24");
+    QVERIFY2(!display.isEmpty(), "the X server did not start");
+    QProcess xrdb;
+    QProcessEnvironment xrdbEnvironment = QProcessEnvironment::systemEnvironment();
+    xrdbEnvironment.insert("DISPLAY", display);
+    xrdb.setProcessEnvironment(xrdbEnvironment);
+    xrdb.start(XRDB_PROGRAM, {"-load", "-"});
+    xrdb.write(QString("Xft.dpi: %1\n").arg(dpi).toLatin1());
+    xrdb.closeWriteChannel();
+    QVERIFY(xrdb.waitForFinished(10000) && xrdb.exitCode() == 0);
+    QProcess trainer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR",
+                             "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING"}) {
+        environment.remove(name);
+    }
+    environment.insert("DISPLAY", display);
+    trainer.setProcessEnvironment(environment);
+    trainer.start(TRAINER_BINARY, {});
+    QString geometry;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            const QString window = TrainerWindow(display);
+            geometry =
+                window.isEmpty() ? QString() : Run(XDOTOOL_PROGRAM, {"getwindowgeometry", window}, display);
+            return !geometry.isEmpty() || trainer.state() == QProcess::NotRunning;
+        },
+        20000));
+    const bool running = trainer.state() == QProcess::Running;
+    trainer.kill();
+    trainer.waitForFinished(5000);
+    xServer.terminate();
+    xServer.waitForFinished(5000);
+    const QString err = QString::fromUtf8(trainer.readAllStandardError());
+    QVERIFY2(running && !geometry.isEmpty(), qPrintable("no window; " + err));
+    QCOMPARE(err.contains(QString::fromUtf8(TrainerIdentity.unusableDpi)), dropped);
+    QCOMPARE(
+        err.contains("equation-trainer: the desktop's DPI of " + dpi + " would scale the screen to nothing"),
+        dropped);
+    const QRegularExpressionMatch size = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(geometry);
+    QVERIFY2(size.hasMatch(), qPrintable(geometry));
+    if (dropped) {
+        QVERIFY2(geometry.contains("Geometry: 1280x1024"), qPrintable(geometry));
+    } else {
+        QVERIFY2(size.captured(1).toInt() <= 1280 && size.captured(2).toInt() <= 1024, qPrintable(geometry));
+    }
 #endif
 }
 

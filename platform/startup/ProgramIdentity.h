@@ -11,6 +11,8 @@ struct TProgramIdentity {
     const char* platformFails = nullptr;  // the window system QT_QPA_PLATFORM names does not start
     const char* tooFewColours = nullptr;  // the screen has fewer than 16 bits of colour
     const char* noScreen = nullptr;       // the window system started without a screen
+    // It starts all the same: the desktop's DPI would scale the screen to nothing, and 96 is taken.
+    const char* unusableDpi = nullptr;
     // Once the window is open: the X server or the Wayland compositor went away under it.
     const char* displayLost = nullptr;
 };

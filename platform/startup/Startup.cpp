@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,63 @@ void DropUnusableScales() {
     }
 }
 
+// Qt scales the screen by the desktop's DPI (X11's Xft.dpi, or Xft/DPI from a settings manager)
+// over 96, whatever its size: a million made a screen of 1280 pixels less than one wide, and the
+// window had nowhere to go. Up to 1024 times 96 (98,304) one scaled pixel is left, and the window
+// still fits a 1280 x 1024 screen; past that it is larger than the screen, or none is left. Such a
+// DPI is dropped as an unusable scale is: the program starts again at once at the desktop's normal
+// 96, which QT_FONT_DPI sets ahead of the desktop's, and says so. Qt reads that variable once a
+// process, so a fresh process is the only way it takes it.
+constexpr const char normalDpi[] = "96";
+constexpr double largestScale = 1024;
+
+bool ScreenScaledToNothing(const QScreen* screen) {
+    if (!screen || qEnvironmentVariable("QT_FONT_DPI") == QLatin1String(normalDpi)) {
+        return false;
+    }
+    const double scale = screen->devicePixelRatio();
+    return scale > largestScale || (scale > 1 && screen->geometry().isEmpty());
+}
+
+// The command line as the process was started, read back from the kernel: Qt's application was
+// given the program's name alone.
+[[noreturn]] void StartAgainAtNormalDpi(const QScreen* screen) {
+    const QString english = QString("the desktop's DPI of %1 would scale the screen to nothing; started "
+                                    "at %2 DPI instead")
+                                .arg(qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio()))
+                                .arg(QLatin1String(normalDpi));
+    if (heldStandardError) {
+        heldStandardError->Release(false);
+    }
+    if (program.unusableDpi) {
+        std::fprintf(stderr, "%s\n", program.unusableDpi);
+    }
+    if (program.windowClass) {
+        std::fprintf(stderr, "%s: ", program.windowClass);
+    }
+    std::fprintf(stderr, "%s\n", english.toUtf8().constData());
+    std::fflush(stderr);
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> words;
+    for (size_t at = 0; at < line.size();) {
+        const size_t end = std::min(line.find('\0', at), line.size());
+        words.emplace_back(line, at, end - at);
+        at = end + 1;
+    }
+    std::vector<char*> arguments;
+    arguments.reserve(words.size() + 1);
+    for (std::string& word : words) {
+        arguments.push_back(word.data());
+    }
+    arguments.push_back(nullptr);
+    qputenv("QT_FONT_DPI", normalDpi);
+    if (!words.empty()) {
+        execv("/proc/self/exe", arguments.data());
+    }
+    RefuseToStart(program.noScreen, QString("the program could not be started again: %1").arg(english));
+}
+
 } // namespace
 
 std::unique_ptr<QApplication> StartQt(int& argc, char** argv, const TProgramIdentity& identity) {
@@ -201,6 +260,9 @@ std::unique_ptr<QApplication> StartQt(int& argc, char** argv, const TProgramIden
     HeldStandardError heldError;
     heldStandardError = &heldError;
     auto application = std::make_unique<QApplication>(argc, argv);
+    if (ScreenScaledToNothing(QGuiApplication::primaryScreen())) {
+        StartAgainAtNormalDpi(QGuiApplication::primaryScreen());
+    }
     heldError.Release(true);
     heldStandardError = nullptr;
     qInstallMessageHandler(WatchForLostDisplay);

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
             org_kde_kwin_fake_input_touch_frame(fake);
         } else if (!strcmp(argv[i], "s") && i + 1 < argc) {
             wl_display_flush(display);
-            usleep(atoi(argv[i + 1]) * 1000);
+            const long ms = strtol(argv[i + 1], NULL, 10);
+            usleep(ms > 0 ? (useconds_t)(ms * 1000) : 0);
             i += 1;
         }
         wl_display_roundtrip(display);
