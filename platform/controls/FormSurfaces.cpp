@@ -1,14 +1,13 @@
 #include "platform/controls/Forms.h"
 
 #include "platform/controls/FormWindow.h"
+#include "platform/controls/Keyboard.h"
 #include "platform/controls/LayerState.h"
 #include "platform/controls/Modality.h"
 #include "platform/controls/Widgets.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QWidget>
 
 #include <algorithm>
@@ -58,16 +57,10 @@ void TForm::WatchKeyboard() {
             }
         }
     };
-    const auto reported = [this, placeSurfaces] {
-        window->keyboardReported = true;
-        placeSurfaces();
-    };
-    QInputMethod* inputMethod = QGuiApplication::inputMethod();
-    QObject::connect(inputMethod, &QInputMethod::keyboardRectangleChanged, &window->context, reported);
-    QObject::connect(inputMethod, &QInputMethod::visibleChanged, &window->context, reported);
+    ::WatchKeyboard(&window->context, placeSurfaces);
     // A form too high for the part left keeps the box the pupil moves to in sight.
-    QObject::connect(qApp, &QApplication::focusChanged, &window->context, [this, placeSurfaces] {
-        if (window->keyboardReported && QGuiApplication::inputMethod()->isVisible()) {
+    QObject::connect(qApp, &QApplication::focusChanged, &window->context, [placeSurfaces] {
+        if (!ShownKeyboard().isNull()) {
             placeSurfaces();
         }
     });
@@ -79,11 +72,7 @@ void TForm::WatchKeyboard() {
 // the taller of the bands above and below it.
 QRect TForm::FreeOfKeyboard(QSize form) const {
     const QRect bounds = BoundsRect();
-    const QInputMethod* inputMethod = QGuiApplication::inputMethod();
-    if (!window->keyboardReported || !inputMethod->isVisible()) {
-        return bounds;
-    }
-    const QRect keyboard = inputMethod->keyboardRectangle().toAlignedRect();
+    const QRect keyboard = ShownKeyboard();
     const QWidget* widget = Widget();
     if (keyboard.isEmpty() || !widget->isVisible()) {
         return bounds;

@@ -24,9 +24,6 @@ struct FormWindow {
     QPointer<QWidget> focusBelow;
     bool watchingScreens = false;
     bool watchingKeyboard = false;
-    // Asked before it has told of a keyboard, Qt 6.4's Wayland input method reaches for a seat that
-    // a compositor without input devices never announces, and crashes.
-    bool keyboardReported = false;
 };
 
 class FormWidget : public ControlWidget {

@@ -52,6 +52,8 @@ struct LayerState : GraphicsState {
     std::vector<TForm*> modalForms;
     // Widget pixels per design pixel: below 1 where the main form's screen is smaller than its design.
     qreal scale = 1;
+    // The input method has told of an on-screen keyboard, so it may be asked about it.
+    bool keyboardReported = false;
 
     // What the application above the controls gives them as it starts: the owner of every form, its
     // main form, and where an exception from a handler and the main form's closing go.

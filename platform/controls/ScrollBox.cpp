@@ -1,13 +1,13 @@
 #include "platform/controls/ScrollBox.h"
 
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Keyboard.h"
 #include "platform/controls/LayerState.h"
 #include "platform/controls/Widgets.h"
 #include "platform/graphics/Painting.h"
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QInputMethod>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -159,13 +159,7 @@ TScrollBox::TScrollBox(TComponent* owner)
         }
     });
     SetBounds(0, 0, 185, 41);
-    QInputMethod* inputMethod = QGuiApplication::inputMethod();
-    const auto reported = [this] {
-        keyboardReported = true;
-        FollowKeyboard();
-    };
-    QObject::connect(inputMethod, &QInputMethod::keyboardRectangleChanged, watch.get(), reported);
-    QObject::connect(inputMethod, &QInputMethod::visibleChanged, watch.get(), reported);
+    WatchKeyboard(watch.get(), [this] { FollowKeyboard(); });
 }
 
 TScrollBox::~TScrollBox() {
@@ -250,15 +244,9 @@ void TScrollBox::ScrollFocusInView(QWidget* focus) {
 // The rows of the client area that the on-screen keyboard covers, as the input method reports its
 // rectangle in the window's coordinates; none where it reports none.
 int TScrollBox::KeyboardCover() const {
-    // Asked before it has told of a keyboard, Qt 6.4's Wayland input method reaches for a seat that a
-    // compositor without input devices never announces, and crashes.
-    if (!keyboardReported) {
-        return 0;
-    }
-    const QInputMethod* inputMethod = QGuiApplication::inputMethod();
-    const QRect keyboard = inputMethod->keyboardRectangle().toAlignedRect();
+    const QRect keyboard = ShownKeyboard();
     const QWidget* widget = Widget();
-    if (!inputMethod->isVisible() || keyboard.isEmpty() || !widget->isVisible()) {
+    if (keyboard.isEmpty() || !widget->isVisible()) {
         return 0;
     }
     const QRect onWidget = ClientToWidget(QRect(0, 0, ClientWidth(), ClientHeight()));

@@ -90,7 +90,6 @@ private:
     std::unique_ptr<InputWatch> watch; // and the context of the box's connections: they end with it
     int keyboardCover = 0;             // rows of the client area under an on-screen keyboard
     int heightShown = 0;               // the client area's height at its last change
-    bool keyboardReported = false;     // the input method has told of a keyboard
     int positionBeforeKeyboard = 0;    // where the sheet stood when the keyboard came
     int positionByKeyboard = -1;       // where the keyboard's coming put it; -1 while it is not up
     struct Drag {
